@@ -1,0 +1,43 @@
+# dbfpeek: `make run` builds if needed and opens the example table (or TABLE=path);
+# `make test` builds and runs every test, in the normal and the sanitizer build.
+TABLE ?= examples/SALES.DBF
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_FLAGS ?=
+
+.PHONY: all build build-asan run test test-normal test-asan deps bench format clean
+
+all: build
+
+deps:
+	@tools/ensure-deps
+
+build: deps
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build -j $(JOBS)
+
+build-asan: deps
+	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DDBFPEEK_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build-asan -j $(JOBS)
+
+run: build
+	@./build/dbfpeek $(TABLE)
+
+test-normal: build
+	cd build && ctest --output-on-failure -j $(JOBS)
+
+test-asan: build-asan
+	cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+test: test-normal test-asan
+
+bench:
+	@tools/ensure-deps --bench
+	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DDBFPEEK_BENCH=ON -DDBFPEEK_TESTS=OFF >/dev/null
+	@cmake --build build-bench -j $(JOBS)
+	@for b in build-bench/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf build build-asan build-bench

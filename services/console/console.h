@@ -1,0 +1,60 @@
+// The console: puts printed items on the screen by the cursor rules (print
+// zones, the fit test, the pending wrap, control bytes, scrolling of the print
+// area), or writes them to standard output on the stream route.
+#pragma once
+
+#include <cstdint>
+
+#include "services/console/screen.h"
+#include "services/text/text_ops.h"
+
+namespace dbfpeek {
+
+namespace platform {
+class OutputStream;
+}
+
+enum class PrintEnd { stay, next_zone, new_line };
+
+class Console {
+ public:
+  // Screen route when `stream` is null; otherwise the stream route, writing to
+  // `stream`. The cursor starts at (start_line, start_column); a start on line
+  // H is moved to line H - 1 with one scroll before the first write.
+  Console(Screen& screen, platform::OutputStream* stream, int start_line = 1,
+          int start_column = 1);
+
+  void print_text(const Text& text, PrintEnd end);
+  void print_int(int16_t value, PrintEnd end);
+  void print_single(float value, PrintEnd end);
+  void tab_to(int column);
+  void clear_screen();
+  void write_text(const Text& text);
+  void end_line();
+
+  // For the line editor.
+  bool stream_route() const { return stream_ != nullptr; }
+  Screen& screen() { return screen_; }
+  // The screen cursor: line 1 to H - 1, column 1 to W + 1 (W + 1 is the
+  // pending wrap). On the stream route only clear_screen and the line editor
+  // move it.
+  int cursor_line() const { return line_; }
+  int cursor_column() const { return column_; }
+  void set_cursor(int line, int column);
+  // A line end on the screen, whatever the route.
+  void screen_end_line();
+  void bell();
+
+  // Writes out everything gathered so far: called before every wait and end.
+  void flush();
+
+ private:
+  Screen& screen_;
+  platform::OutputStream* stream_;
+  int line_;
+  int column_;
+  int stream_column_ = 1;
+  bool scroll_before_first_write_ = false;
+};
+
+}  // namespace dbfpeek

@@ -1,0 +1,7 @@
+#include "services/files/program_end.h"
+
+namespace dbfpeek {
+
+void end_program(int status) { throw ProgramEnd{status, false}; }
+
+}  // namespace dbfpeek

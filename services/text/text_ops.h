@@ -1,0 +1,32 @@
+// The text operations the program builds its lines, names and values with.
+// A Text is a byte string of 0 to 32767 bytes, any byte value, NUL included;
+// positions count from 1. Argument errors raise ViewerError 5.
+#pragma once
+
+#include <string>
+
+namespace dbfpeek {
+
+using Text = std::string;
+
+constexpr int max_text_length = 32767;
+
+namespace TextOps {
+
+Text concat(const Text& a, const Text& b);
+bool text_equal(const Text& a, const Text& b);
+int text_length(const Text& s);
+Text char_text(int code);
+int first_code(const Text& s);
+int find_text(const Text& s, const Text& t);
+Text left_part(const Text& s, int n);
+Text middle_part(const Text& s, int start, int count);
+Text blanks(int n);
+Text upper_case(const Text& s);
+Text trim_leading(const Text& s);
+Text trim_trailing(const Text& s);
+// n bytes of a block from a 0-based offset, copied unchanged.
+Text field_text(const std::string& block, int offset, int n);
+
+}  // namespace TextOps
+}  // namespace dbfpeek
