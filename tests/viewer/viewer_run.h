@@ -1,0 +1,93 @@
+// Runs the viewer in the test's own process: an in-memory 80 by 25 screen,
+// scripted keys, the real file channel. The run stops when the viewer ends
+// or when it waits for a key after the script has run out.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/key_source.h"
+#include "services/console/console.h"
+#include "services/console/screen.h"
+#include "services/files/file_channel.h"
+#include "services/files/program_end.h"
+#include "services/files/viewer_error.h"
+#include "services/keyboard/keyboard_input.h"
+#include "viewer/viewer.h"
+
+namespace dbfpeek::testing {
+
+using platform::Key;
+
+inline Key ch(char c) { return Key{Key::Kind::character, static_cast<uint8_t>(c)}; }
+inline Key ext(uint8_t scan) { return Key{Key::Kind::extended, scan}; }
+
+inline std::vector<Key> keys_of(const std::string& text) {
+  std::vector<Key> keys;
+  for (char c : text) keys.push_back(ch(c));
+  return keys;
+}
+
+struct OutOfKeys {};
+
+class ScriptedKeys : public platform::KeySource {
+ public:
+  explicit ScriptedKeys(std::vector<Key> keys) : keys_(keys.begin(), keys.end()) {}
+  std::optional<Key> take_key() override {
+    if (keys_.empty()) return std::nullopt;
+    Key k = keys_.front();
+    keys_.pop_front();
+    return k;
+  }
+  void wait() override {
+    if (keys_.empty()) throw OutOfKeys{};
+  }
+  void discard() override { keys_.clear(); }
+  bool redirected() const override { return false; }
+  bool at_end() const override { return false; }
+
+ private:
+  std::deque<Key> keys_;
+};
+
+constexpr int still_waiting = -1;
+
+struct ViewerOutcome {
+  int status = still_waiting;  // exit status, or still_waiting
+  std::vector<std::string> lines;  // the 25 screen lines, trailing blanks removed
+  int cursor_line = 0;
+  int cursor_column = 0;
+  std::optional<int> uncaught_error;  // a ViewerError that left the trap
+};
+
+inline std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+inline ViewerOutcome run_viewer_with(std::vector<std::string> args, std::vector<Key> keys) {
+  Screen screen(80, 25);
+  Console console(screen, nullptr);
+  ScriptedKeys source(std::move(keys));
+  KeyboardInput keyboard(std::move(args), console, source);
+  FileChannel channel;
+  Viewer viewer(console, keyboard, channel);
+  ViewerOutcome out;
+  try {
+    viewer.run_viewer();
+  } catch (const ProgramEnd& end) {
+    out.status = end.status;
+  } catch (const OutOfKeys&) {
+    out.status = still_waiting;
+  } catch (const ViewerError& e) {
+    out.uncaught_error = e.code();
+  }
+  for (int line = 1; line <= 25; ++line) out.lines.push_back(trimmed(screen.line_text(line)));
+  out.cursor_line = console.cursor_line();
+  out.cursor_column = console.cursor_column();
+  return out;
+}
+
+}  // namespace dbfpeek::testing

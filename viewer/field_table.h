@@ -1,0 +1,35 @@
+// The field table: the viewer's copy of the field descriptors, and the value
+// of one field within a record body.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "services/text/text_ops.h"
+
+namespace dbfpeek {
+
+class FileChannel;
+
+struct FieldInfo {
+  Text name;        // 11 bytes: blanks from the first NUL on
+  Text type;        // one byte, as stored
+  int16_t width = 0;
+  int16_t decimals = 0;
+  Text index_flag;  // one byte, as stored
+  int16_t offset = 0;  // 1-based position of the field's first byte in the record body
+};
+
+using FieldTable = std::vector<FieldInfo>;
+
+// One descriptor of 32 bytes; `offset` is the field's position in the body.
+FieldInfo parse_field(const std::string& descriptor, int16_t offset);
+
+// Reads `field_count` descriptors from file offset 32 on, one after another.
+FieldTable read_field_table(FileChannel& channel, int16_t field_count);
+
+// The bytes of the field within the record body: shorter or empty when the
+// body ends earlier. A field whose offset wrapped below 1 raises 5.
+Text field_value(const Text& record_body, const FieldInfo& field);
+
+}  // namespace dbfpeek

@@ -1,0 +1,55 @@
+// The program's flow and its error trap.
+#include "services/console/console.h"
+#include "services/files/file_channel.h"
+#include "services/files/program_end.h"
+#include "services/files/viewer_error.h"
+#include "services/keyboard/keyboard_input.h"
+#include "viewer/viewer.h"
+
+namespace dbfpeek {
+
+Viewer::Viewer(Console& console, KeyboardInput& keyboard, FileChannel& channel)
+    : console_(console), keyboard_(keyboard), channel_(channel) {}
+
+void Viewer::run_viewer() {
+  try {
+    acquire_file_name();
+    state_.header = read_header(channel_, state_.file_name);
+    state_.fields = read_field_table(channel_, state_.header.field_count);
+    const bool list = show_structure();
+    browse_records(list ? 1.0f : state_.header.record_count + 1.0f);
+  } catch (const ViewerError& error) {
+    // A failure while the trap prints is not caught here: it leaves to main,
+    // which gives the layer's own report.
+    report_error(error.code());
+    end_program(exit_aborted);
+  }
+  end_program(exit_normal);
+}
+
+void Viewer::acquire_file_name() {
+  using namespace TextOps;
+  state_.command_text = keyboard_.command_tail();
+  Text name = state_.command_text;
+  if (text_equal(name, "")) {
+    console_.clear_screen();
+    name = keyboard_.input_line("Enter .DBF File Name: ");
+  }
+  name = upper_case(name);
+  if (find_text(name, ".") == 0) name = concat(name, ".DBF");
+  state_.file_name = name;
+}
+
+void Viewer::report_error(int code) {
+  if (code == 52 || code == 53) {
+    console_.print_text("Invalid file name", PrintEnd::stay);
+  } else if (code == not_a_table_error) {
+    console_.print_text("Not a valid dBase III or IV .DBF file", PrintEnd::stay);
+  } else {
+    console_.print_text("Unrecoverable error ", PrintEnd::stay);
+    console_.print_int(static_cast<int16_t>(code), PrintEnd::stay);
+  }
+  console_.print_text(" -- Program aborted", PrintEnd::new_line);
+}
+
+}  // namespace dbfpeek

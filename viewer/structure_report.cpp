@@ -1,0 +1,103 @@
+// The structure report: the header summary, the paged field list, the total
+// and the question whether to list the records.
+#include "services/console/console.h"
+#include "services/keyboard/keyboard_input.h"
+#include "services/text/number_text.h"
+#include "viewer/viewer.h"
+
+namespace dbfpeek {
+
+namespace {
+
+// Six slots of ten characters. The type character is looked for anywhere in
+// it, so a character inside a word names the ten characters from there on.
+const Text type_name_table = "Character Numeric   Float     Date      Logical   Memo      ";
+
+Text type_name(const Text& type) {
+  using namespace TextOps;
+  const int p = find_text(type_name_table, type);
+  return p > 0 ? middle_part(type_name_table, p, 10) : Text("????????? ");
+}
+
+}  // namespace
+
+Text wait_for_key(KeyboardInput& keyboard) {
+  for (;;) {
+    Text key = keyboard.poll_key();
+    if (!TextOps::text_equal(key, "")) return key;
+    keyboard.wait_for_input();
+  }
+}
+
+Text right_align(int n, int width) {
+  using namespace TextOps;
+  const Text digits = NumberText::int_text(static_cast<int16_t>(n));
+  return concat(blanks(width - text_length(digits)), digits);
+}
+
+bool Viewer::show_structure() {
+  using namespace TextOps;
+  const DbfHeader& h = state_.header;
+  Console& c = console_;
+  auto right = [&c](const Text& label, const Text& value) {
+    c.tab_to(40);
+    c.print_text("", PrintEnd::stay);
+    c.print_text(label, PrintEnd::stay);
+    c.print_text(value, PrintEnd::new_line);
+  };
+
+  c.clear_screen();
+  c.print_text(state_.file_name, PrintEnd::stay);
+  c.tab_to(40);
+  c.print_text("", PrintEnd::stay);
+  c.print_text("DBF Version ", PrintEnd::stay);
+  c.print_int(h.version, PrintEnd::new_line);
+  c.print_text("", PrintEnd::new_line);
+
+  c.print_text("Total Records.... ", PrintEnd::stay);
+  c.print_single(h.record_count, PrintEnd::stay);
+  right("Memo Flag........  ", h.memo);
+  c.print_text("Record Size...... ", PrintEnd::stay);
+  c.print_int(h.record_length, PrintEnd::stay);
+  right("Production MDX...  ", h.production_mdx);
+  c.print_text("Fields/Record ... ", PrintEnd::stay);
+  c.print_int(h.field_count, PrintEnd::stay);
+  right("Encryption.......  ", h.encryption);
+  c.print_text("Last Update......  ", PrintEnd::stay);
+  c.print_text(h.last_update, PrintEnd::stay);
+  right("IsMarked.........  ", h.marked);
+
+  c.print_text("", PrintEnd::new_line);
+  c.print_text("Field  Field Name  Type       Width    Dec    Index", PrintEnd::new_line);
+  state_.line_counter = 8;
+
+  for (int i = 1; i <= h.field_count; ++i) {
+    const FieldInfo& f = state_.fields[static_cast<size_t>(i - 1)];
+    c.print_text(right_align(i, 5), PrintEnd::stay);
+    c.print_text(concat(blanks(2), f.name), PrintEnd::stay);
+    c.print_text(concat(" ", type_name(f.type)), PrintEnd::stay);
+    c.print_text(right_align(f.width, 6), PrintEnd::stay);
+    if (text_equal(f.type, "N") || text_equal(f.type, "F")) {
+      c.print_text(right_align(f.decimals, 7), PrintEnd::stay);
+    } else {
+      c.print_text(blanks(7), PrintEnd::stay);
+    }
+    c.print_text(concat(blanks(8), first_code(f.index_flag) > 0 ? "Y" : "N"), PrintEnd::new_line);
+    state_.line_counter = static_cast<int16_t>(state_.line_counter + 1);
+    if (state_.line_counter > 21) {
+      c.print_text("", PrintEnd::new_line);
+      c.print_text("Press any key to continue....", PrintEnd::stay);
+      wait_for_key(keyboard_);
+      state_.line_counter = 0;
+      c.clear_screen();
+    }
+  }
+
+  c.print_text(concat(blanks(18), "** Total **"), PrintEnd::stay);
+  c.print_text(right_align(h.record_length, 6), PrintEnd::new_line);
+  c.print_text("", PrintEnd::new_line);
+  c.print_text("List records (Y/N)? ", PrintEnd::stay);
+  return text_equal(upper_case(wait_for_key(keyboard_)), "Y");
+}
+
+}  // namespace dbfpeek

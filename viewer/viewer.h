@@ -1,0 +1,73 @@
+// The viewer: one straight run from the file name through the header, the
+// field table and the structure report to the record browser, with the one
+// error trap through which every failure leaves it.
+#pragma once
+
+#include <cstdint>
+
+#include "viewer/dbf_header.h"
+#include "viewer/field_table.h"
+
+namespace dbfpeek {
+
+class Console;
+class KeyboardInput;
+class FileChannel;
+
+struct ViewerState {
+  Text command_text;
+  Text file_name;
+  DbfHeader header;
+  FieldTable fields;
+  int16_t line_counter = 0;
+  RecordNumber current_record = 0;
+  // The exact record number once Y has stepped past the whole numbers that
+  // single precision holds (16777216 and up); 0 while current_record is exact.
+  int64_t whole_record = 0;
+};
+
+struct RecordData {
+  Text deletion_flag;
+  Text body;
+};
+
+class Viewer {
+ public:
+  Viewer(Console& console, KeyboardInput& keyboard, FileChannel& channel);
+
+  // Runs the whole program; ends by end_program (never returns normally).
+  [[noreturn]] void run_viewer();
+
+  void acquire_file_name();
+  void report_error(int code);
+  bool show_structure();
+  void browse_records(RecordNumber start);
+  RecordData read_record(double record_number);
+  void show_record_heading();
+
+  const ViewerState& state() const { return state_; }
+
+ private:
+  void pause_page();
+  double current_value() const;
+  bool at_or_past_last() const;
+  bool within_records() const;
+  void step_to_next_record();
+
+  Console& console_;
+  KeyboardInput& keyboard_;
+  FileChannel& channel_;
+  ViewerState state_;
+  Text current_flag_;  // the deletion flag of the record on the screen
+};
+
+// Waits for a key and returns it (nothing echoed).
+Text wait_for_key(KeyboardInput& keyboard);
+
+// `n` right-aligned in `width` columns, its sign character counted.
+Text right_align(int n, int width);
+
+// The shown text of a field value by the field's type character.
+Text format_value(const Text& type, const Text& value);
+
+}  // namespace dbfpeek
