@@ -1,0 +1,40 @@
+// Turning the bytes a terminal sends into keys of the PC keyboard: character
+// keys, extended keys with their scan codes, and the Esc key. Pure: no system
+// calls and no clock; whoever feeds it decides when a lone ESC has waited
+// long enough (resolve).
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/key_source.h"
+
+namespace dbfpeek::platform {
+
+class KeyDecoder {
+ public:
+  // Appends bytes from the terminal and decodes every key they complete.
+  void feed(std::string_view bytes);
+  // The oldest decoded key; nothing when none is decoded yet.
+  std::optional<Key> next();
+  // True when held bytes begin a sequence that later bytes may complete.
+  bool waiting_for_more() const { return !held_.empty(); }
+  // No more bytes came in time: the held bytes are decoded as they stand
+  // (a lone ESC becomes the Esc key; an unfinished sequence is dropped).
+  void resolve();
+  // Forgets the held bytes and the decoded keys.
+  void clear();
+
+ private:
+  void decode(bool final);
+
+  std::string held_;
+  std::deque<Key> keys_;
+  // Inside an over-long control sequence whose rest is skipped.
+  bool skipping_ = false;
+};
+
+}  // namespace dbfpeek::platform
