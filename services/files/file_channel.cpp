@@ -1,0 +1,161 @@
+#include "services/files/file_channel.h"
+
+#include <new>
+
+#include "platform/file_system.h"
+#include "services/files/host_errors.h"
+#include "services/files/host_path.h"
+#include "services/files/name_rules.h"
+#include "services/files/viewer_error.h"
+
+namespace dbfpeek {
+
+namespace {
+
+using platform::FileKind;
+using platform::FileStatus;
+
+// ENOENT for a path: 53 when its directory is there, else 76.
+[[noreturn]] void raise_missing(platform::FileSystem& fs, std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  std::size_t slash = path.rfind('/');
+  std::string parent = slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+  FileStatus st;
+  int r = retry_interrupted([&] { return fs.status(parent, st); });
+  raise_error(r == 0 && st.kind == FileKind::directory ? 53 : 76);
+}
+
+[[noreturn]] void raise_refusal(platform::FileSystem& fs, const std::string& path, int result,
+                                OpenPurpose purpose) {
+  if (result == -ENOENT) raise_missing(fs, path);
+  raise_error(open_failure_code(-result, purpose));
+}
+
+// Only regular files are tables: a directory is refused with 75, anything
+// else (FIFO, socket, device) with 68, before it is opened or read.
+void require_regular(const FileStatus& st) {
+  if (st.kind == FileKind::directory) raise_error(75);
+  if (st.kind != FileKind::regular) raise_error(68);
+}
+
+// Releases a descriptor. After EINTR the descriptor is gone on this host, so
+// the close is not made again (that could close a descriptor opened since).
+void release(platform::FileSystem& fs, int fd) {
+  int r = fs.close(fd);
+  if (r < 0 && r != -EINTR) raise_error(read_failure_code(-r));
+}
+
+// Finds, checks and opens the table's host file for reading only; never
+// creates it. Returns the descriptor.
+int open_host_file(platform::FileSystem& fs, const QualifiedName& name, OpenPurpose purpose) {
+  std::string path = resolve_host_path(name, fs, purpose);
+  FileStatus st;
+  int r = retry_interrupted([&] { return fs.status(path, st); });
+  if (r < 0) raise_refusal(fs, path, r, purpose);
+  require_regular(st);
+  int fd = retry_interrupted([&] { return fs.open_read(path); });
+  if (fd < 0) raise_refusal(fs, path, fd, purpose);
+  // The entry may have been replaced between the status query and the open.
+  r = retry_interrupted([&] { return fs.status_of(fd, st); });
+  if (r < 0 || st.kind != FileKind::regular) {
+    fs.close(fd);
+    if (r < 0) raise_error(open_failure_code(-r, purpose));
+    require_regular(st);
+  }
+  return fd;
+}
+
+}  // namespace
+
+FileChannel::FileChannel(platform::FileSystem& fs) : fs_(fs) {}
+
+FileChannel::FileChannel() : FileChannel(platform::host_file_system()) {}
+
+FileChannel::~FileChannel() {
+  if (fd_ >= 0) fs_.close(fd_);
+}
+
+bool FileChannel::is_open() const {
+  return fd_ >= 0;
+}
+
+namespace {
+
+QualifiedName qualify(platform::FileSystem& fs, const Text& name) {
+  return qualify_name(name, [&fs]() -> std::optional<std::string> {
+    std::string cwd;
+    if (retry_interrupted([&] { return fs.current_directory(cwd); }) != 0) return std::nullopt;
+    return cwd;
+  });
+}
+
+}  // namespace
+
+void FileChannel::check_exists(const Text& name) {
+  QualifiedName q = qualify(fs_, name);
+  if (is_open()) raise_error(55);
+  if (q.device) raise_error(68);
+  int fd = open_host_file(fs_, q, OpenPurpose::check);
+  release(fs_, fd);
+}
+
+void FileChannel::open_binary(const Text& name) {
+  QualifiedName q = qualify(fs_, name);
+  if (is_open()) raise_error(55);
+  if (q.device) raise_error(68);
+  fd_ = open_host_file(fs_, q, OpenPurpose::byte_access);
+  position_ = 0;
+}
+
+void FileChannel::seek(int32_t position) {
+  if (!is_open()) raise_error(52);
+  if (position < 1) raise_error(63);
+  position_ = static_cast<int64_t>(position) - 1;
+}
+
+namespace {
+
+// One positioned read into `buffer`; the count of bytes delivered.
+int64_t read_once(platform::FileSystem& fs, int fd, char* buffer, std::size_t n, int64_t at) {
+  int64_t k = retry_interrupted([&] { return fs.read_at(fd, buffer, n, at); });
+  if (k < 0) raise_error(read_failure_code(static_cast<int>(-k)));
+  return k > static_cast<int64_t>(n) ? static_cast<int64_t>(n) : k;
+}
+
+}  // namespace
+
+std::string FileChannel::read_block(int16_t n) {
+  if (!is_open()) raise_error(52);
+  if (n < 0) raise_error(5);
+  std::string block(static_cast<std::size_t>(n), '\0');
+  if (n == 0) return block;
+  // The bytes past the end stay the zeros the block was made of.
+  position_ += read_once(fs_, fd_, block.data(), block.size(), position_);
+  return block;
+}
+
+Text FileChannel::read_text(int16_t n) {
+  if (!is_open()) raise_error(52);
+  if (n < 0) raise_error(5);
+  if (n == 0) return Text();
+  Text text;
+  try {
+    text.resize(static_cast<std::size_t>(n));
+  } catch (const std::bad_alloc&) {
+    raise_error(14);
+  }
+  int64_t k = read_once(fs_, fd_, text.data(), text.size(), position_);
+  text.resize(static_cast<std::size_t>(k));
+  position_ += k;
+  return text;
+}
+
+void FileChannel::close() {
+  if (!is_open()) return;
+  int fd = fd_;
+  fd_ = -1;
+  position_ = 0;
+  release(fs_, fd);
+}
+
+}  // namespace dbfpeek

@@ -1,0 +1,30 @@
+#include "services/files/floating_point.h"
+
+#include <cmath>
+
+#include "services/files/viewer_error.h"
+
+namespace dbfpeek {
+
+namespace {
+
+// The half-way point between the largest single and 2^128: from here on a
+// value rounds to infinity (the midpoint itself goes to the even 2^128).
+constexpr double single_overflow = 0x1.ffffffp127;
+
+}  // namespace
+
+float store_single(double x) {
+  if (std::isnan(x) || std::fabs(x) >= single_overflow) raise_error(6);
+  return static_cast<float>(x);
+}
+
+double divide(double a, double b) {
+  if (std::isnan(a) || std::isnan(b)) raise_error(6);
+  if (b == 0.0) raise_error(a == 0.0 ? 6 : 11);
+  double q = a / b;
+  if (std::isnan(q)) raise_error(6);  // infinity by infinity
+  return q;
+}
+
+}  // namespace dbfpeek

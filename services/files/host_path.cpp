@@ -1,0 +1,78 @@
+#include "services/files/host_path.h"
+
+#include <algorithm>
+
+namespace dbfpeek {
+
+namespace {
+
+Text upper_text(const std::string& s) {
+  Text out(s);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+std::string join(const std::string& dir, const std::string& entry) {
+  return dir == "/" ? "/" + entry : dir + "/" + entry;
+}
+
+}  // namespace
+
+bool entry_matches(const std::string& entry, const Text& component) {
+  Text upper = upper_text(entry);
+  if (upper == component) return true;
+  if (upper.size() > 8 && upper.find('.') == Text::npos) {
+    upper.insert(8, 1, '.');
+    return upper == component;
+  }
+  return false;
+}
+
+std::string choose_entry(const std::vector<std::string>& entries, const Text& component) {
+  const std::string* best = nullptr;
+  for (const std::string& entry : entries) {
+    if (entry == component) return entry;
+    if (entry_matches(entry, component) && (best == nullptr || entry < *best)) best = &entry;
+  }
+  return best == nullptr ? std::string() : *best;
+}
+
+std::string resolve_host_path(const QualifiedName& name, platform::FileSystem& fs,
+                              OpenPurpose purpose) {
+  if (name.drive != current_drive) raise_error(68);  // the host knows no such drive
+  const auto& parts = name.components;
+  // The name ends in a separator: every component is a directory on the way.
+  bool names_directory = parts.empty() || parts.back().name.empty();
+  std::string path = "/";
+  std::vector<std::string> entries;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const NameComponent& part = parts[i];
+    if (part.name.empty()) continue;  // as the host does with "//"
+    if (part.from_host) {
+      path = join(path, part.name);
+      continue;
+    }
+    bool is_last = !names_directory && i + 1 == parts.size();
+    int listed = retry_interrupted([&] { return fs.list_directory(path, entries); });
+    std::string entry;
+    if (listed == 0) {
+      entry = choose_entry(entries, part.name);
+      if (entry.empty()) raise_error(is_last ? 53 : 76);
+    } else if (listed == -ENOENT || listed == -ENOTDIR) {
+      raise_error(76);
+    } else if (listed == -EACCES || listed == -EPERM) {
+      // A directory that may be searched but not listed: the component as
+      // typed is the only name that can be tried; the open tells the rest.
+      entry = part.name;
+    } else {
+      raise_error(open_failure_code(-listed, purpose));
+    }
+    path = join(path, entry);
+  }
+  if (names_directory && path != "/") path += '/';
+  return path;
+}
+
+}  // namespace dbfpeek

@@ -1,0 +1,33 @@
+// The mapping of a qualified name onto the host: drive C is the host's root,
+// and each typed component is looked up in its directory without regard to
+// the case of a to z, so that upper-cased names find the files on a
+// case-sensitive host.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "services/files/host_errors.h"
+#include "services/files/name_rules.h"
+
+namespace dbfpeek {
+
+// True when the host entry `entry` is what the typed component `component`
+// names: equal with a to z upper-cased, or equal to the form the period rule
+// gives an entry with more than eight characters and no period (documents is
+// DOCUMENT.S).
+bool entry_matches(const std::string& entry, const Text& component);
+
+// The entry a component names among a directory's entries: an exact byte
+// match first, otherwise the first match in byte order; empty for none.
+std::string choose_entry(const std::vector<std::string>& entries, const Text& component);
+
+// The host path of a qualified name that is not a device. Raises 68 for a
+// drive other than C, 76 for a directory on the way that is missing or not a
+// directory, 53 for a missing last component, and the host's refusals by
+// open_failure_code. Nothing is opened but directories for listing.
+std::string resolve_host_path(const QualifiedName& name, platform::FileSystem& fs,
+                              OpenPurpose purpose);
+
+}  // namespace dbfpeek

@@ -1,0 +1,22 @@
+// The texts of the layer's own report, the end of a run for a failure that
+// no error trap catches. main writes them: a line end, own_report_line, a line
+// end; then, when keyboard and screen are both the console, a line end,
+// return_to_system_prompt, the key pause, a line end; exit status
+// exit_own_report (program_end.h).
+#pragma once
+
+#include <string>
+
+namespace dbfpeek {
+
+// Where the uncaught failure arose: before the error trap was in place, or
+// while the trap itself was reporting another failure.
+enum class ReportPlace { start_up, error_trap };
+
+inline constexpr const char* return_to_system_prompt = "Hit any key to return to system";
+
+// The message of the code ("Unprintable error" when it has none), then the
+// location: " in dbfpeek (start-up)" or " in dbfpeek (error trap)".
+std::string own_report_line(int code, ReportPlace place);
+
+}  // namespace dbfpeek
