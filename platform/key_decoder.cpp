@@ -2,8 +2,9 @@
 // of xterm and the terminals that follow it (CSI and SS3 forms, with the
 // "1;m" modifier parameter), of rxvt (ESC [ n ~ with the $ ^ @ suffixes,
 // lower-case arrows for Shift and Ctrl), of the Linux console (ESC [ [ A..E)
-// and of tmux and screen (ESC [ 1 ~ and ESC [ 4 ~ for Home and End). Alt comes
-// as ESC before the key. The whole table is in docs/keys.md.
+// of tmux and screen (ESC [ 1 ~ and ESC [ 4 ~ for Home and End), and the
+// CSI u and CSI 27 ; m ; c ~ forms of keys with modifiers. Alt comes as ESC
+// before the key. The whole table is in docs/keys.md.
 #include "platform/key_decoder.h"
 
 #include <cstdint>
@@ -196,8 +197,59 @@ std::optional<Key> letter_key(bool csi, const std::vector<int>& params, uint8_t 
   return std::nullopt;
 }
 
+// A key given by its character and modifiers: CSI c ; m u (the "fixterms"
+// form of libvterm and kitty) and xterm's CSI 27 ; m ; c ~ (modifyOtherKeys).
+// Ctrl with a key gives the byte a PC keyboard gives for it.
+std::optional<Key> other_key(int c, int mods) {
+  if (c < 0 || c > 255) return std::nullopt;
+  const auto byte = static_cast<uint8_t>(c);
+  if (mods & mod_alt) {
+    if (c == 13) return extended(28);
+    if (c == 8 || c == 127) return extended(14);
+    if (c == 9) return extended(165);
+    return alt_key(byte);
+  }
+  if (mods & mod_ctrl) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return character(byte & 0x1F);
+    switch (c) {
+      case '2':
+      case '@':
+      case ' ':
+        return extended(3);
+      case '6':
+      case '^':
+        return character(30);
+      case '-':
+      case '_':
+        return character(31);
+      case '[':
+        return character(27);
+      case '\\':
+        return character(28);
+      case ']':
+        return character(29);
+      case 13:
+        return character(10);
+      case 8:
+      case 127:
+        return character(127);
+      case 9:
+        return extended(148);
+      default:
+        return std::nullopt;
+    }
+  }
+  if (c == 9) return (mods & mod_shift) ? extended(15) : character(9);
+  if (c == 127) return character(8);
+  if (c == 0) return extended(3);
+  return character(byte);
+}
+
 // CSI n ~ (and rxvt's CSI n $, n ^, n @ for Shift, Ctrl, Ctrl+Shift).
 std::optional<Key> tilde_key(const std::vector<int>& params, uint8_t final, int mods) {
+  if (final == '~' && params.size() == 3 && params[0] == 27) {
+    return other_key(params[2], mods | xterm_mods(params[1]));
+  }
   if (params.empty() || params.size() > 2) return std::nullopt;
   if (final == '~') {
     if (params.size() == 2) mods |= xterm_mods(params[1]);
@@ -256,6 +308,10 @@ std::optional<Key> sequence_key(bool csi, std::string_view params, uint8_t final
   if (final == '~' || final == '$' || final == '^' || final == '@') {
     if (!csi) return std::nullopt;
     return tilde_key(*values, final, mods);
+  }
+  if (final == 'u') {
+    if (!csi || values->empty() || values->size() > 2) return std::nullopt;
+    return other_key((*values)[0], mods | (values->size() == 2 ? xterm_mods((*values)[1]) : 0));
   }
   return letter_key(csi, *values, final, mods);
 }
