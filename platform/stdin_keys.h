@@ -1,0 +1,34 @@
+// The keys of a redirected standard input: its bytes, one at a time, with no
+// decoding at all.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "platform/key_source.h"
+
+namespace dbfpeek::platform {
+
+class StdinKeys : public KeySource {
+ public:
+  // `fd` is standard input; `interrupted` tells of SIGINT (take_interrupt by
+  // default), which arrives as Ctrl+Break.
+  explicit StdinKeys(int fd = 0, std::function<bool()> interrupted = {});
+
+  // The next byte as a character key, reading it when none is held (this
+  // blocks until a byte or the end arrives); nothing at the end.
+  std::optional<Key> take_key() override;
+  // take_key does its own waiting.
+  void wait() override {}
+  // Bytes not yet read are the rest of the input, not keys typed ahead.
+  void discard() override {}
+  bool redirected() const override { return true; }
+  bool at_end() const override { return at_end_; }
+
+ private:
+  int fd_;
+  std::function<bool()> interrupted_;
+  bool at_end_ = false;
+};
+
+}  // namespace dbfpeek::platform

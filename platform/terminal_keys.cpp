@@ -1,0 +1,73 @@
+// Keys from the terminal's input queue.
+#include "platform/terminal_keys.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace dbfpeek::platform {
+
+namespace {
+
+int64_t monotonic_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+TerminalKeys::TerminalKeys(Terminal& terminal) : TerminalKeys(terminal, Options{}) {}
+
+TerminalKeys::TerminalKeys(Terminal& terminal, Options options)
+    : terminal_(terminal), options_(std::move(options)) {
+  if (!options_.interrupted) options_.interrupted = take_interrupt;
+  if (!options_.now_ms) options_.now_ms = monotonic_ms;
+}
+
+// Moves what the terminal holds into the decoder and the decoded keys into
+// the queue, in the order they came; a SIGINT seen now comes after them.
+void TerminalKeys::collect() {
+  terminal_.read_available();
+  std::string& bytes = terminal_.pending();
+  if (!bytes.empty()) {
+    decoder_.feed(bytes);
+    bytes.clear();
+    last_arrival_ms_ = options_.now_ms();
+  }
+  if (decoder_.waiting_for_more() && sequence_wait_left() <= 0) decoder_.resolve();
+  while (auto key = decoder_.next()) keys_.push_back(*key);
+  if (options_.interrupted()) keys_.push_back(Key{Key::Kind::ctrl_break, 0});
+}
+
+int TerminalKeys::sequence_wait_left() const {
+  const int64_t waited = options_.now_ms() - last_arrival_ms_;
+  return static_cast<int>(std::max<int64_t>(0, options_.sequence_wait_ms - waited));
+}
+
+std::optional<Key> TerminalKeys::take_key() {
+  collect();
+  if (keys_.empty()) return std::nullopt;
+  const Key key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+void TerminalKeys::wait() {
+  if (!keys_.empty()) return;
+  if (decoder_.waiting_for_more()) {
+    const int left = sequence_wait_left();
+    if (left > 0) terminal_.wait_input(left);
+    return;
+  }
+  terminal_.wait_input(-1);
+}
+
+void TerminalKeys::discard() {
+  terminal_.discard_input();
+  decoder_.clear();
+  keys_.clear();
+}
+
+}  // namespace dbfpeek::platform

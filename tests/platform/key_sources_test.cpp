@@ -1,0 +1,154 @@
+// The two key sources: the terminal's (decoded input, the wait for a lone
+// ESC, SIGINT as Ctrl+Break, discarding) over a scripted terminal, and the
+// redirected standard input's over a pipe.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/stdin_keys.h"
+#include "platform/terminal_keys.h"
+
+namespace dbfpeek::platform {
+namespace {
+
+Key ch(uint8_t byte) {
+  return Key{Key::Kind::character, byte};
+}
+Key ext(uint8_t code) {
+  return Key{Key::Kind::extended, code};
+}
+const Key ctrl_break{Key::Kind::ctrl_break, 0};
+
+// A terminal whose input arrives in scripted pieces: each read_available
+// takes the next piece that has arrived.
+class ScriptedTerminal : public Terminal {
+ public:
+  std::string& pending() override { return pending_; }
+  bool read_available() override {
+    if (!arrived.empty()) {
+      pending_ += arrived.front();
+      arrived.pop_front();
+    }
+    return !pending_.empty();
+  }
+  bool wait_input(int timeout_ms) override {
+    waits.push_back(timeout_ms);
+    return !arrived.empty() || !pending_.empty();
+  }
+  void discard_input() override {
+    pending_.clear();
+    arrived.clear();
+    ++discards;
+  }
+
+  std::deque<std::string> arrived;
+  std::vector<int> waits;
+  int discards = 0;
+
+ private:
+  std::string pending_;
+};
+
+struct TerminalKeysTest : ::testing::Test {
+  ScriptedTerminal terminal;
+  int64_t now = 1000;
+  bool interrupt = false;
+  TerminalKeys keys{terminal, TerminalKeys::Options{50,
+                                                    [this] {
+                                                      const bool was = interrupt;
+                                                      interrupt = false;
+                                                      return was;
+                                                    },
+                                                    [this] { return now; }}};
+
+  std::vector<Key> take_all() {
+    std::vector<Key> taken;
+    while (auto key = keys.take_key()) taken.push_back(*key);
+    return taken;
+  }
+};
+
+TEST_F(TerminalKeysTest, KeysLeftPendingAtStartComeFirst) {
+  terminal.pending() = "y";
+  terminal.arrived = {"\x1bOP"};
+  EXPECT_EQ(keys.take_key(), ch('y'));
+  EXPECT_EQ(keys.take_key(), ext(59));
+  EXPECT_FALSE(keys.take_key());
+}
+
+TEST_F(TerminalKeysTest, SequenceInPiecesWaitsForItsRest) {
+  terminal.arrived = {"\x1b[1;"};
+  EXPECT_FALSE(keys.take_key());
+  keys.wait();
+  EXPECT_EQ(terminal.waits, std::vector<int>{50});
+  now += 20;
+  terminal.arrived = {"5D"};
+  EXPECT_EQ(keys.take_key(), ext(115));
+}
+
+TEST_F(TerminalKeysTest, LoneEscIsEscOnceItsWaitIsOver) {
+  terminal.arrived = {"\x1b"};
+  EXPECT_FALSE(keys.take_key());
+  now += 30;
+  keys.wait();
+  EXPECT_EQ(terminal.waits, std::vector<int>{20});
+  EXPECT_FALSE(keys.take_key());
+  now += 20;
+  EXPECT_EQ(keys.take_key(), ch(27));
+  keys.wait();
+  EXPECT_EQ(terminal.waits.back(), -1) << "nothing held: the wait has no limit";
+}
+
+TEST_F(TerminalKeysTest, InterruptIsCtrlBreakAfterTheKeysBeforeIt) {
+  terminal.arrived = {"ab"};
+  interrupt = true;
+  EXPECT_EQ(take_all(), (std::vector<Key>{ch('a'), ch('b'), ctrl_break}));
+}
+
+TEST_F(TerminalKeysTest, DiscardEmptiesTerminalDecoderAndQueue) {
+  terminal.arrived = {"abc\x1b[1", "xyz"};
+  EXPECT_EQ(keys.take_key(), ch('a'));
+  keys.discard();
+  EXPECT_EQ(terminal.discards, 1);
+  EXPECT_FALSE(keys.take_key());
+  terminal.arrived = {";5D"};
+  EXPECT_EQ(take_all(), (std::vector<Key>{ch(';'), ch('5'), ch('D')}));
+}
+
+TEST(StdinKeysTest, BytesAreKeysUntilTheEnd) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const std::string bytes = std::string("5\r\n\x1b[A") + '\0';
+  ASSERT_EQ(write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  close(fds[1]);
+  StdinKeys keys(fds[0], [] { return false; });
+  EXPECT_TRUE(keys.redirected());
+  std::vector<Key> taken;
+  while (auto key = keys.take_key()) taken.push_back(*key);
+  EXPECT_EQ(taken, (std::vector<Key>{ch('5'), ch(13), ch(10), ch(27), ch('['), ch('A'), ch(0)}));
+  EXPECT_TRUE(keys.at_end());
+  EXPECT_FALSE(keys.take_key());
+  close(fds[0]);
+}
+
+TEST(StdinKeysTest, InterruptArrivesAsCtrlBreak) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], "x", 1), 1);
+  bool interrupt = true;
+  StdinKeys keys(fds[0], [&] {
+    const bool was = interrupt;
+    interrupt = false;
+    return was;
+  });
+  EXPECT_EQ(keys.take_key(), ctrl_break);
+  EXPECT_EQ(keys.take_key(), ch('x'));
+  close(fds[1]);
+  close(fds[0]);
+}
+
+}  // namespace
+}  // namespace dbfpeek::platform
