@@ -21,8 +21,7 @@ class Console {
   // Screen route when `stream` is null; otherwise the stream route, writing to
   // `stream`. The cursor starts at (start_line, start_column); a start on line
   // H is moved to line H - 1 with one scroll before the first write.
-  Console(Screen& screen, platform::OutputStream* stream, int start_line = 1,
-          int start_column = 1);
+  Console(Screen& screen, platform::OutputStream* stream, int start_line = 1, int start_column = 1);
 
   void print_text(const Text& text, PrintEnd end);
   void print_int(int16_t value, PrintEnd end);
@@ -48,7 +47,24 @@ class Console {
   // Writes out everything gathered so far: called before every wait and end.
   void flush();
 
+  // The stream route's column of the next byte on the current output line.
+  int stream_column() const { return stream_column_; }
+
  private:
+  int width() const { return screen_.width(); }
+  int last_print_line() const { return screen_.height() - 1; }
+  // The column the fit test, next_zone and tab_to look at on this route.
+  int current_column() const { return stream_ ? stream_column_ : column_; }
+  void before_screen_use();
+  void write_byte(uint8_t byte);
+  void show_byte(uint8_t byte);
+  void screen_line_end();
+  void stream_byte(uint8_t byte);
+  void write_blanks(int count);
+  void print_item(const Text& item, PrintEnd end);
+  void fit(int length);
+  void finish(PrintEnd end);
+
   Screen& screen_;
   platform::OutputStream* stream_;
   int line_;

@@ -24,18 +24,22 @@ class Screen {
   int width() const { return width_; }
   int height() const { return height_; }
 
+  // A cell outside the grid reads as a blank.
   uint8_t cell(int line, int column) const;
   // The W bytes of one line.
   std::string line_text(int line) const;
 
+  // Writes outside the grid are dropped.
   void put(int line, int column, uint8_t byte);
-  // Bytes into consecutive cells of one line; must fit on it.
+  // Bytes into consecutive cells of one line; what does not fit is dropped.
   void put_block(int line, int column, std::string_view bytes);
   // Lines 1 to H - 1 move up one line; line H - 1 becomes blank; line H stays.
   void scroll_print_area();
   // Every cell blank (line H shows the label line when it is switched on).
   void clear();
   void bell();
+  // How often the bell has sounded: lets tests see a bell.
+  int bell_count() const { return bell_count_; }
 
   // The cursor mark: shown at a cell with a shape, or hidden.
   void show_cursor(int line, int column, CursorShape shape);
@@ -43,24 +47,40 @@ class Screen {
   bool cursor_visible() const { return cursor_visible_; }
   int cursor_mark_line() const { return cursor_line_; }
   int cursor_mark_column() const { return cursor_column_; }
+  CursorShape cursor_shape() const { return cursor_shape_; }
 
-  // The function-key label line on line H.
+  // The function-key label line on line H: the key numbers 1 to 10 with empty
+  // labels, one number every W / 10 columns (at 1, 9, 17, ... on 80 columns).
   void toggle_label_line();
   bool label_line_on() const { return label_line_on_; }
+  static std::string label_line_text(int width);
+
+  // Where the terminal's own output goes on after the end: the console keeps
+  // this at its cursor.
+  void set_rest_position(int line, int column);
 
   // Writes out to the display everything changed so far.
   void flush();
 
  private:
+  bool inside(int line, int column) const;
+  void mark_dirty(int line, int first, int last);
+  void show_label_line();
+
   int width_;
   int height_;
   platform::Display* display_;
   std::vector<uint8_t> cells_;
+  std::vector<int> dirty_first_;
+  std::vector<int> dirty_last_;
   bool cursor_visible_ = false;
   int cursor_line_ = 1;
   int cursor_column_ = 1;
   CursorShape cursor_shape_ = CursorShape::underline;
   bool label_line_on_ = false;
+  int bell_count_ = 0;
+  int rest_line_ = 1;
+  int rest_column_ = 1;
 };
 
 }  // namespace dbfpeek

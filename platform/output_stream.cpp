@@ -1,0 +1,48 @@
+// The buffered byte stream of standard output, and the one write loop that
+// every output of the program goes through.
+#include "platform/output_stream.h"
+
+#include <cerrno>
+
+#include <unistd.h>
+
+namespace dbfpeek::platform {
+namespace {
+// Large reports are written out in pieces of this size even without a flush.
+constexpr size_t flush_threshold = 64 * 1024;
+}  // namespace
+
+bool write_all(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+OutputStream::~OutputStream() {
+  flush();
+}
+
+void OutputStream::write(std::string_view bytes) {
+  buffer_.append(bytes);
+  if (buffer_.size() >= flush_threshold) flush();
+}
+
+void OutputStream::write_byte(char byte) {
+  buffer_.push_back(byte);
+  if (buffer_.size() >= flush_threshold) flush();
+}
+
+void OutputStream::flush() {
+  if (buffer_.empty()) return;
+  write_all(fd_, buffer_.data(), buffer_.size());
+  buffer_.clear();
+}
+
+}  // namespace dbfpeek::platform

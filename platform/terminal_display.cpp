@@ -1,0 +1,255 @@
+// The shadow of the terminal's cells and the escape sequences that bring the
+// terminal up to the grid.
+#include "platform/terminal_display.h"
+
+#include <algorithm>
+
+#include "platform/cp437.h"
+#include "platform/signals.h"
+#include "platform/terminal_tty.h"
+
+namespace dbfpeek::platform {
+namespace {
+// Cells that already show the right glyph but lie between two changed runs
+// are sent again when that is shorter than a cursor move.
+constexpr int gap_worth_resending = 6;
+// More bells than this between two updates sound as this many.
+constexpr int bell_limit = 8;
+}  // namespace
+
+TerminalDisplay::TerminalDisplay(TtyTerminal& terminal, int width, int height, GlyphForm glyphs,
+                                 bool linux_console)
+    : terminal_(terminal),
+      width_(width),
+      height_(height),
+      glyphs_(glyphs),
+      linux_console_(linux_console),
+      rows_(height),
+      cols_(width),
+      shadow_(static_cast<size_t>(width) * height, unknown),
+      last_cells_(static_cast<size_t>(width) * height, ' ') {
+  read_size();
+}
+
+void TerminalDisplay::read_size() {
+  int lines = 0;
+  int columns = 0;
+  if (terminal_.size(lines, columns)) {
+    rows_ = lines;
+    cols_ = columns;
+  }
+}
+
+void TerminalDisplay::scrolled() {
+  if (pending_clear_ && pending_scrolls_ >= height_ - 1) return;
+  if (pending_scrolls_ < height_ - 1) ++pending_scrolls_;
+}
+
+void TerminalDisplay::cleared() {
+  pending_clear_ = true;
+  pending_scrolls_ = 0;
+}
+
+void TerminalDisplay::bell() {
+  if (pending_bells_ < bell_limit) ++pending_bells_;
+}
+
+void TerminalDisplay::cup(int line, int column) {
+  if (line == at_line_ && column == at_column_) return;
+  out_ += "\x1b[";
+  out_ += std::to_string(line);
+  out_ += ';';
+  out_ += std::to_string(column);
+  out_ += 'H';
+  at_line_ = line;
+  at_column_ = column;
+}
+
+void TerminalDisplay::glyph(uint8_t byte) {
+  if (glyphs_ == GlyphForm::utf8) {
+    append_utf8(out_, cp437_code_point(byte));
+  } else {
+    out_ += cp437_ascii_stand_in(byte);
+  }
+}
+
+void TerminalDisplay::set_up_terminal() {
+  out_ += "\x1b[0m";
+  // Line H stays out of every scroll; on a terminal too small for the grid
+  // there is no such region and scrolls repaint instead.
+  if (fits()) {
+    out_ += "\x1b[1;" + std::to_string(height_ - 1) + "r";
+  } else {
+    out_ += "\x1b[r";
+  }
+  at_line_ = 0;
+  out_ += "\x1b[?25l";
+  cursor_state_ = 0;
+  set_up_ = true;
+}
+
+void TerminalDisplay::send_line(int line, int first, int last, const uint8_t* cells) {
+  if (line > rows_) return;
+  last = std::min({last, width_, cols_});
+  first = std::max(first, 1);
+  const size_t row = static_cast<size_t>(line - 1) * width_;
+  int column = first;
+  while (column <= last) {
+    if (shadow_[row + column - 1] == cells[row + column - 1]) {
+      ++column;
+      continue;
+    }
+    // A run of changed cells, joined with the next run across short gaps.
+    int end = column;
+    int probe = column + 1;
+    while (probe <= last && probe - end <= gap_worth_resending) {
+      if (shadow_[row + probe - 1] != cells[row + probe - 1]) end = probe;
+      ++probe;
+    }
+    cup(line, column);
+    for (int c = column; c <= end; ++c) {
+      glyph(cells[row + c - 1]);
+      shadow_[row + c - 1] = cells[row + c - 1];
+    }
+    // Writing the last column leaves the terminal's cursor there, waiting to
+    // wrap: its position is not to be trusted then.
+    if (end >= cols_) {
+      at_line_ = 0;
+    } else {
+      at_column_ = end + 1;
+    }
+    column = end + 1;
+  }
+}
+
+void TerminalDisplay::repaint_all(const uint8_t* cells) {
+  out_ += "\x1b[H\x1b[2J";
+  at_line_ = 1;
+  at_column_ = 1;
+  std::fill(shadow_.begin(), shadow_.end(), static_cast<uint16_t>(' '));
+  for (int line = 1; line <= height_; ++line) send_line(line, 1, width_, cells);
+  pending_clear_ = false;
+  pending_scrolls_ = 0;
+}
+
+void TerminalDisplay::apply_scrolls() {
+  if (pending_clear_) {
+    out_ += "\x1b[H\x1b[2J";
+    at_line_ = 1;
+    at_column_ = 1;
+    std::fill(shadow_.begin(), shadow_.end(), static_cast<uint16_t>(' '));
+    pending_clear_ = false;
+  }
+  if (pending_scrolls_ == 0) return;
+  const int area = height_ - 1;
+  const int n = std::min(pending_scrolls_, area);
+  // A line feed on the last line of the scroll region scrolls the region.
+  cup(area, 1);
+  out_.append(static_cast<size_t>(n), '\n');
+  auto first = shadow_.begin();
+  std::copy(first + static_cast<std::ptrdiff_t>(n) * width_,
+            first + static_cast<std::ptrdiff_t>(area) * width_, first);
+  std::fill(first + static_cast<std::ptrdiff_t>(area - n) * width_,
+            first + static_cast<std::ptrdiff_t>(area) * width_, static_cast<uint16_t>(' '));
+  pending_scrolls_ = 0;
+}
+
+void TerminalDisplay::place_cursor(const DisplayView& view) {
+  if (!view.mark_visible) {
+    if (cursor_state_ != 0) out_ += "\x1b[?25l";
+    cursor_state_ = 0;
+    return;
+  }
+  const int line = std::clamp(view.mark_line, 1, std::min(height_, rows_));
+  const int column = std::clamp(view.mark_column, 1, std::min(width_, cols_));
+  at_line_ = 0;  // always placed: a wrap may be waiting
+  cup(line, column);
+  const int shape = static_cast<int>(view.mark_shape);
+  if (shape_state_ != shape) {
+    const bool block = view.mark_shape == MarkShape::block;
+    if (linux_console_) {
+      // Underline, or a block over the lower half of the cell.
+      out_ += block ? "\x1b[?4c" : "\x1b[?2c";
+    } else {
+      out_ += block ? "\x1b[1 q" : "\x1b[3 q";
+    }
+    shape_state_ = shape;
+    shape_changed_ = true;
+  }
+  if (cursor_state_ != 1) out_ += "\x1b[?25h";
+  cursor_state_ = 1;
+}
+
+void TerminalDisplay::record(const DisplayView& view) {
+  int line = view.rest_line;
+  int column = view.rest_column;
+  // After a filled last column the shell goes on at the start of the next
+  // line, which may be line H: it is blanked at the end.
+  if (column > width_) {
+    ++line;
+    column = 1;
+  }
+  line = std::clamp(line, 1, std::min(height_, rows_));
+  column = std::clamp(column, 1, std::min(width_, cols_));
+  record_screen(set_up_, shape_changed_, line, column, height_ <= rows_ ? height_ : 0);
+}
+
+void TerminalDisplay::update(const DisplayView& view) {
+  bool repaint = false;
+  if (take_continued() && set_up_) {
+    set_up_ = false;
+    cursor_state_ = -1;
+    shape_state_ = -1;
+    repaint = true;
+  }
+  if (take_redraw()) {
+    read_size();
+    repaint = repaint || set_up_;
+  }
+  bool touched = pending_clear_ || pending_scrolls_ > 0 || view.mark_visible || repaint;
+  for (int line = 0; line < height_ && !touched; ++line) {
+    touched = (*view.dirty_first)[line] <= (*view.dirty_last)[line];
+  }
+  if (touched) {
+    if (!set_up_ || repaint) {
+      set_up_terminal();
+    } else if (cursor_state_ != 0) {
+      out_ += "\x1b[?25l";  // no cursor flicking over the cells being drawn
+      cursor_state_ = 0;
+    }
+    if (repaint || ((pending_clear_ || pending_scrolls_ > 0) && !fits())) {
+      repaint_all(view.cells);
+    } else {
+      apply_scrolls();
+      for (int line = 1; line <= height_; ++line) {
+        send_line(line, (*view.dirty_first)[line - 1], (*view.dirty_last)[line - 1], view.cells);
+      }
+    }
+    place_cursor(view);
+  }
+  out_.append(static_cast<size_t>(pending_bells_), '\a');
+  pending_bells_ = 0;
+  terminal_.write(out_);
+  out_.clear();
+  std::copy(view.cells, view.cells + last_cells_.size(), last_cells_.begin());
+  last_view_ = view;
+  last_view_.cells = last_cells_.data();
+  have_last_view_ = true;
+  record(view);
+}
+
+void TerminalDisplay::redraw_if_asked() {
+  if (!have_last_view_) {
+    if (take_redraw()) read_size();
+    return;
+  }
+  // No cell has changed since the last update: an empty set of dirty lines.
+  std::vector<int> none_first(static_cast<size_t>(height_), 1);
+  std::vector<int> none_last(static_cast<size_t>(height_), 0);
+  DisplayView view = last_view_;
+  view.dirty_first = &none_first;
+  view.dirty_last = &none_last;
+  update(view);
+}
+
+}  // namespace dbfpeek::platform

@@ -1,0 +1,165 @@
+// The terminal's descriptors: raw mode, size, the cursor position query and
+// the raw input queue.
+#include "platform/terminal_tty.h"
+
+#include <cerrno>
+#include <chrono>
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "platform/output_stream.h"
+#include "platform/signals.h"
+
+namespace dbfpeek::platform {
+
+TtyTerminal::TtyTerminal(int in_fd, int out_fd, int owned_a, int owned_b)
+    : in_fd_(in_fd), out_fd_(out_fd), owned_{owned_a, owned_b} {}
+
+TtyTerminal::~TtyTerminal() {
+  leave_raw();
+  for (int fd : owned_) {
+    if (fd >= 0) ::close(fd);
+  }
+}
+
+bool TtyTerminal::enter_raw() {
+  if (in_fd_ < 0 || raw_) return raw_;
+  if (tcgetattr(in_fd_, &start_) != 0) return false;
+  raw_settings_ = start_;
+  raw_settings_.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw_settings_.c_oflag &= ~OPOST;
+  raw_settings_.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw_settings_.c_cflag &= ~(CSIZE | PARENB);
+  raw_settings_.c_cflag |= CS8;
+  raw_settings_.c_cc[VMIN] = 0;
+  raw_settings_.c_cc[VTIME] = 0;
+  if (tcsetattr(in_fd_, TCSADRAIN, &raw_settings_) != 0) return false;
+  raw_ = true;
+  return true;
+}
+
+void TtyTerminal::leave_raw() {
+  if (!raw_) return;
+  tcsetattr(in_fd_, TCSADRAIN, &start_);
+  raw_ = false;
+}
+
+bool TtyTerminal::size(int& lines, int& columns) const {
+  winsize ws{};
+  for (int fd : {out_fd_, in_fd_}) {
+    if (fd >= 0 && ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+      lines = ws.ws_row;
+      columns = ws.ws_col;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool take_cursor_report(std::string& bytes, int& line, int& column) {
+  for (size_t start = bytes.find("\x1b["); start != std::string::npos;
+       start = bytes.find("\x1b[", start + 1)) {
+    size_t at = start + 2;
+    int numbers[2] = {0, 0};
+    bool ok = true;
+    for (int k = 0; k < 2 && ok; ++k) {
+      size_t digits = 0;
+      while (at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9' && digits < 6) {
+        numbers[k] = numbers[k] * 10 + (bytes[at] - '0');
+        ++at;
+        ++digits;
+      }
+      ok = digits > 0 && at < bytes.size() && bytes[at] == (k == 0 ? ';' : 'R');
+      ++at;
+    }
+    if (ok) {
+      bytes.erase(start, at - start);
+      line = numbers[0];
+      column = numbers[1];
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TtyTerminal::query_cursor(int& line, int& column, int timeout_ms) {
+  if (in_fd_ < 0 || out_fd_ < 0) return false;
+  termios saved{};
+  bool changed = false;
+  if (!raw_ && tcgetattr(in_fd_, &saved) == 0) {
+    termios quiet = saved;
+    quiet.c_lflag &= ~(ECHO | ICANON);
+    quiet.c_cc[VMIN] = 0;
+    quiet.c_cc[VTIME] = 0;
+    changed = tcsetattr(in_fd_, TCSANOW, &quiet) == 0;
+  }
+  write("\x1b[6n");
+  // Keys typed before the question stay ahead of what follows it.
+  std::string arrived;
+  bool found = false;
+  using clock = std::chrono::steady_clock;
+  const auto deadline = clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!found) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+    if (left <= 0) break;
+    pollfd p{in_fd_, POLLIN, 0};
+    int r = ::poll(&p, 1, static_cast<int>(left));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    char buffer[256];
+    ssize_t n = ::read(in_fd_, buffer, sizeof buffer);
+    if (n <= 0) break;
+    arrived.append(buffer, static_cast<size_t>(n));
+    found = take_cursor_report(arrived, line, column);
+  }
+  if (changed) tcsetattr(in_fd_, TCSANOW, &saved);
+  if (raw_) pending_ += arrived;
+  return found;
+}
+
+void TtyTerminal::write(std::string_view bytes) {
+  if (out_fd_ >= 0 && !bytes.empty()) write_all(out_fd_, bytes.data(), bytes.size());
+}
+
+void TtyTerminal::read_now() {
+  if (in_fd_ < 0) return;
+  for (;;) {
+    pollfd p{in_fd_, POLLIN, 0};
+    int r = ::poll(&p, 1, 0);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0 || !(p.revents & POLLIN)) return;
+    char buffer[4096];
+    ssize_t n = ::read(in_fd_, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    pending_.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+bool TtyTerminal::read_available() {
+  read_now();
+  return !pending_.empty();
+}
+
+bool TtyTerminal::wait_input(int timeout_ms) {
+  if (!pending_.empty()) return true;
+  if (interrupt_waiting()) return false;
+  pollfd fds[2] = {{in_fd_, POLLIN, 0}, {wake_fd(), POLLIN, 0}};
+  int r = ::poll(fds, 2, timeout_ms);
+  if (r < 0) return false;
+  if (fds[1].revents & POLLIN) {
+    drain_wake();
+    if (redraw_) redraw_();
+  }
+  return (fds[0].revents & (POLLIN | POLLHUP)) != 0 || !pending_.empty();
+}
+
+void TtyTerminal::discard_input() {
+  pending_.clear();
+  if (in_fd_ >= 0) tcflush(in_fd_, TCIFLUSH);
+}
+
+}  // namespace dbfpeek::platform

@@ -1,0 +1,75 @@
+// The real terminal: its descriptors, raw mode, its size, the cursor
+// position query, output, and the input queue the keys are decoded from.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <termios.h>
+
+#include "platform/terminal.h"
+
+namespace dbfpeek::platform {
+
+class TtyTerminal : public Terminal {
+ public:
+  // `in_fd` is read for keys and answers, `out_fd` written; either may be -1.
+  // Descriptors listed in `owned` (up to two) are closed by the destructor.
+  TtyTerminal(int in_fd, int out_fd, int owned_a = -1, int owned_b = -1);
+  ~TtyTerminal() override;
+  TtyTerminal(const TtyTerminal&) = delete;
+  TtyTerminal& operator=(const TtyTerminal&) = delete;
+
+  int in_fd() const { return in_fd_; }
+  int out_fd() const { return out_fd_; }
+
+  // No echo, no line buffering, no signal keys, no flow control, no CR to NL
+  // translation, no output processing (the display writes CR LF itself),
+  // reads that return at once. False when the settings cannot be changed.
+  bool enter_raw();
+  bool raw() const { return raw_; }
+  const termios& start_settings() const { return start_; }
+  const termios& raw_settings() const { return raw_settings_; }
+  // Back to the settings found by enter_raw.
+  void leave_raw();
+
+  // Lines and columns, or false when the terminal does not tell.
+  bool size(int& lines, int& columns) const;
+
+  // Asks where the cursor stands (CSI 6n) and waits at most timeout_ms for
+  // the answer. Bytes that arrive meanwhile and are not the answer stay in
+  // pending(), in order. Outside raw mode the echo and line buffering are
+  // switched off for the time of the question.
+  bool query_cursor(int& line, int& column, int timeout_ms);
+
+  void write(std::string_view bytes);
+
+  // Called on the main thread when wait_input was woken by a signal that
+  // asks for a redraw.
+  void set_redraw_handler(std::function<void()> handler) { redraw_ = std::move(handler); }
+
+  std::string& pending() override { return pending_; }
+  bool read_available() override;
+  bool wait_input(int timeout_ms) override;
+  void discard_input() override;
+
+ private:
+  // Reads what is there now into pending(); false at end or error.
+  void read_now();
+
+  int in_fd_;
+  int out_fd_;
+  int owned_[2];
+  bool raw_ = false;
+  termios start_{};
+  termios raw_settings_{};
+  std::string pending_;
+  std::function<void()> redraw_;
+};
+
+// Finds a cursor position report (ESC [ line ; column R) in `bytes`, takes it
+// out and gives its numbers. False when there is none.
+bool take_cursor_report(std::string& bytes, int& line, int& column);
+
+}  // namespace dbfpeek::platform

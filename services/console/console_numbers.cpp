@@ -1,0 +1,17 @@
+// Printed numbers: the number text and the one blank that follows it, as one
+// item. Kept apart from the cursor rules so that those link without the
+// number texts.
+#include "services/console/console.h"
+#include "services/text/number_text.h"
+
+namespace dbfpeek {
+
+void Console::print_int(int16_t value, PrintEnd end) {
+  print_item(NumberText::int_text(value) + " ", end);
+}
+
+void Console::print_single(float value, PrintEnd end) {
+  print_item(NumberText::single_text(value) + " ", end);
+}
+
+}  // namespace dbfpeek
