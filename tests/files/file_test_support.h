@@ -23,7 +23,8 @@ enum class HostCall { open, status, status_of, read, close, list, cwd };
 
 // The real host, with an injected working directory and scripted failures:
 // each call takes the next errno queued for it, if any, instead of going to
-// the host (a scripted close still releases the descriptor).
+// the host (a queued 0 lets that call through; a scripted close still
+// releases the descriptor).
 class ScriptedFileSystem : public platform::HostFileSystem {
  public:
   std::string cwd = "/";

@@ -1,0 +1,168 @@
+// The channel's reads, positions and states, on small files whose bytes the
+// tests spell out.
+#include "services/files/file_channel.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "services/files/viewer_error.h"
+#include "tests/files/file_test_support.h"
+
+namespace dbfpeek {
+namespace {
+
+using testing::HostCall;
+using testing::ScriptedFileSystem;
+using testing::TempTree;
+
+int code_of(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const ViewerError& e) {
+    return e.code();
+  }
+  return 0;
+}
+
+class Channel : public ::testing::Test {
+ protected:
+  TempTree tree;
+  ScriptedFileSystem fs;
+  FileChannel channel{fs};
+
+  void SetUp() override {
+    fs.cwd = tree.root();
+    tree.file("ten.dbf", "ABCDEFGHIJ");
+    tree.file("twenty.dbf",
+              "\x03\x5f\x03\x05"
+              "0123456789abcdef");
+  }
+};
+
+TEST_F(Channel, BlocksAreCompletedWithZerosAtTheEnd) {
+  channel.open_binary("TEN.DBF");
+  EXPECT_EQ(channel.read_block(32), "ABCDEFGHIJ" + std::string(22, '\0'));
+  EXPECT_EQ(channel.read_block(32), std::string(32, '\0'));
+  // The position moved by the ten bytes that came, not by 32.
+  ASSERT_EQ(fs.read_offsets.size(), 2u);
+  EXPECT_EQ(fs.read_offsets[0], 0);
+  EXPECT_EQ(fs.read_offsets[1], 10);
+}
+
+TEST_F(Channel, AShortHeaderBlockHoldsTheBytesTheFileHas) {
+  channel.check_exists("TWENTY.DBF");
+  channel.open_binary("TWENTY.DBF");
+  EXPECT_EQ(channel.read_block(32), std::string("\x03\x5f\x03\x05"
+                                                "0123456789abcdef") +
+                                        std::string(12, '\0'));
+}
+
+TEST_F(Channel, TextsAreShortOrEmptyAtTheEnd) {
+  channel.open_binary("TEN.DBF");
+  channel.seek(8);
+  EXPECT_EQ(channel.read_text(10), "HIJ");
+  EXPECT_EQ(channel.read_text(10), "");
+  channel.seek(1000);
+  EXPECT_EQ(channel.read_text(1), "");
+  channel.seek(2147483647);
+  EXPECT_EQ(channel.read_block(2), std::string(2, '\0'));
+  channel.seek(1);
+  EXPECT_EQ(channel.read_text(1), "A");
+  EXPECT_EQ(channel.read_text(3), "BCD");
+}
+
+TEST_F(Channel, OneHostReadPerReadAndNoneForAnEmptyText) {
+  channel.open_binary("TEN.DBF");
+  fs.calls.clear();
+  channel.seek(2);
+  EXPECT_EQ(channel.read_text(0), "");
+  EXPECT_EQ(fs.calls[HostCall::read], 0);
+  EXPECT_EQ(channel.read_text(1), "B");
+  EXPECT_EQ(channel.read_text(4), "CDEF");
+  EXPECT_EQ(channel.read_block(2), "GH");
+  EXPECT_EQ(fs.calls[HostCall::read], 3);
+}
+
+TEST_F(Channel, RaisesForItsStatesAndArguments) {
+  struct Case {
+    const char* what;
+    bool open_first;
+    std::function<void(FileChannel&)> action;
+    int code;
+  };
+  const Case cases[] = {
+      {"seek(0)", true, [](FileChannel& c) { c.seek(0); }, 63},
+      {"seek(-5)", true, [](FileChannel& c) { c.seek(-5); }, 63},
+      {"seek(1)", true, [](FileChannel& c) { c.seek(1); }, 0},
+      {"seek closed", false, [](FileChannel& c) { c.seek(1); }, 52},
+      {"seek(0) closed", false, [](FileChannel& c) { c.seek(0); }, 52},
+      {"read_block closed", false, [](FileChannel& c) { c.read_block(32); }, 52},
+      {"read_text closed", false, [](FileChannel& c) { c.read_text(1); }, 52},
+      {"read_text(0) closed", false, [](FileChannel& c) { c.read_text(0); }, 52},
+      {"read_block(-1)", true, [](FileChannel& c) { c.read_block(-1); }, 5},
+      {"read_text(-1)", true, [](FileChannel& c) { c.read_text(-1); }, 5},
+      {"open twice", true, [](FileChannel& c) { c.open_binary("TEN.DBF"); }, 55},
+      {"check while open", true, [](FileChannel& c) { c.check_exists("TEN.DBF"); }, 55},
+      {"empty name while open", true, [](FileChannel& c) { c.open_binary(""); }, 52},
+      {"bad name while open", true, [](FileChannel& c) { c.check_exists("A|B"); }, 64},
+      {"device while open", true, [](FileChannel& c) { c.open_binary("COM1:"); }, 55},
+      {"close twice", false, [](FileChannel& c) { c.close(); }, 0},
+  };
+  for (const Case& c : cases) {
+    FileChannel ch(fs);
+    if (c.open_first) ch.open_binary("TEN.DBF");
+    EXPECT_EQ(code_of([&] { c.action(ch); }), c.code) << c.what;
+    EXPECT_EQ(ch.is_open(), c.open_first) << c.what << ": the channel's state is unchanged";
+  }
+}
+
+TEST_F(Channel, CheckExistsLeavesTheChannelClosedAndCreatesNothing) {
+  channel.check_exists("TEN.DBF");
+  EXPECT_FALSE(channel.is_open());
+  EXPECT_EQ(code_of([&] { channel.check_exists("NEW.DBF"); }), 53);
+  EXPECT_EQ(code_of([&] { channel.open_binary("NEW.DBF"); }), 53);
+  EXPECT_FALSE(tree.exists("NEW.DBF"));
+  EXPECT_FALSE(tree.exists("new.dbf"));
+  EXPECT_FALSE(channel.is_open());
+}
+
+TEST_F(Channel, OpensForReadingOnlyAndClosesOnce) {
+  ASSERT_EQ(::chmod(tree.path("ten.dbf").c_str(), 0444), 0);
+  channel.open_binary("TEN.DBF");
+  ASSERT_GE(fs.last_fd, 0);
+  std::ifstream info("/proc/self/fdinfo/" + std::to_string(fs.last_fd));
+  std::string line;
+  long flags = -1;
+  while (std::getline(info, line)) {
+    if (line.rfind("flags:", 0) == 0) flags = std::stol(line.substr(6), nullptr, 8);
+  }
+  ASSERT_NE(flags, -1);
+  EXPECT_EQ(flags & O_ACCMODE, O_RDONLY);
+  EXPECT_NE(flags & O_CLOEXEC, 0);
+  EXPECT_EQ(flags & (O_CREAT | O_TRUNC), 0);
+  fs.calls.clear();
+  channel.close();
+  channel.close();
+  EXPECT_EQ(fs.calls[HostCall::close], 1);
+  EXPECT_FALSE(channel.is_open());
+  EXPECT_EQ(code_of([&] { channel.read_text(1); }), 52);
+  // Closed, the channel opens again at position 1.
+  channel.open_binary("TEN.DBF");
+  EXPECT_EQ(channel.read_text(2), "AB");
+}
+
+TEST_F(Channel, TheDefaultChannelUsesTheRealHost) {
+  FileChannel real;
+  EXPECT_FALSE(real.is_open());
+  EXPECT_EQ(code_of([&] { real.check_exists("\\PROC\\SELF\\NOSUCH.DBF"); }), 53);
+  EXPECT_EQ(code_of([&] { real.check_exists("\\PROC\\NOSUCH\\X.DBF"); }), 76);
+}
+
+}  // namespace
+}  // namespace dbfpeek
