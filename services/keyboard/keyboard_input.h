@@ -33,6 +33,14 @@ class KeyboardInput {
   // For the pause of the break and of the layer's own report.
   void discard_waiting_keys();
   bool is_console() const;  // standard input is the terminal
+
+ private:
+  template <typename T, typename Parse>
+  T answer_cycle(const Text& prompt, Parse parse);
+
+  std::vector<std::string> args_;
+  Console& console_;
+  platform::KeySource& keys_;
 };
 
 }  // namespace dbfpeek
