@@ -2,6 +2,8 @@
 
 namespace dbfpeek {
 
-void end_program(int status) { throw ProgramEnd{status, false}; }
+void end_program(int status) {
+  throw ProgramEnd{status, false};
+}
 
 }  // namespace dbfpeek

@@ -7,10 +7,10 @@ namespace dbfpeek {
 
 // Exit statuses of the program, for scripts that run it.
 enum ExitStatus : int {
-  exit_normal = 0,       // the user stopped, the records ended, input ended during a key poll
-  exit_aborted = 1,      // the error trap printed its " -- Program aborted" line
-  exit_own_report = 2,   // a failure no trap caught: the layer's own report
-  exit_break = 130,      // the break ("*Break*") while a line was typed
+  exit_normal = 0,      // the user stopped, the records ended, input ended during a key poll
+  exit_aborted = 1,     // the error trap printed its " -- Program aborted" line
+  exit_own_report = 2,  // a failure no trap caught: the layer's own report
+  exit_break = 130,     // the break ("*Break*") while a line was typed
 };
 
 struct ProgramEnd {
