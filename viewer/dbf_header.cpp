@@ -9,7 +9,9 @@ namespace dbfpeek {
 
 namespace {
 
-uint8_t byte_at(const std::string& block, int offset) { return static_cast<uint8_t>(block[offset]); }
+uint8_t byte_at(const std::string& block, int offset) {
+  return static_cast<uint8_t>(block[offset]);
+}
 
 int16_t int16_at(const std::string& block, int offset) {
   return static_cast<int16_t>(byte_at(block, offset) | (byte_at(block, offset + 1) << 8));
@@ -26,7 +28,9 @@ Text decimal_digits(int value) {
   return trim_leading(trim_trailing(NumberText::int_text(static_cast<int16_t>(value))));
 }
 
-Text on_off(bool on) { return on ? "On" : "Off"; }
+Text on_off(bool on) {
+  return on ? "On" : "Off";
+}
 
 }  // namespace
 

@@ -12,11 +12,11 @@ namespace dbfpeek {
 class FileChannel;
 
 struct FieldInfo {
-  Text name;        // 11 bytes: blanks from the first NUL on
-  Text type;        // one byte, as stored
+  Text name;  // 11 bytes: blanks from the first NUL on
+  Text type;  // one byte, as stored
   int16_t width = 0;
   int16_t decimals = 0;
-  Text index_flag;  // one byte, as stored
+  Text index_flag;     // one byte, as stored
   int16_t offset = 0;  // 1-based position of the field's first byte in the record body
 };
 

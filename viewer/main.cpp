@@ -1,2 +1,47 @@
 // dbfpeek: shows the structure and the records of one dBASE III or IV table.
-int main() { return 0; }
+//
+// main sets up the console and the keyboard, runs the viewer, and carries out
+// the end of the run that the viewer or the services asked for: the break's
+// and the uncaught failure's "Hit any key" pause, then the exit status. Every
+// end unwinds to here, so the console session always restores the terminal.
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/key_source.h"
+#include "platform/stdin_keys.h"
+#include "platform/terminal_keys.h"
+#include "services/console/console_session.h"
+#include "services/files/file_channel.h"
+#include "services/files/own_report.h"
+#include "services/files/program_end.h"
+#include "services/files/viewer_error.h"
+#include "services/keyboard/keyboard_input.h"
+#include "viewer/session_end.h"
+#include "viewer/viewer.h"
+
+int main(int argc, char** argv) {
+  using namespace dbfpeek;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  int status = exit_normal;
+  try {
+    ConsoleSession session;
+    std::unique_ptr<platform::KeySource> keys;
+    if (session.terminal() != nullptr) {
+      keys = std::make_unique<platform::TerminalKeys>(*session.terminal());
+    } else {
+      keys = std::make_unique<platform::StdinKeys>(0);
+    }
+    KeyboardInput keyboard(std::move(args), session.console(), *keys);
+    FileChannel channel;
+    Viewer viewer(session.console(), keyboard, channel);
+    status = run_to_end(viewer, session.console(), keyboard, channel);
+    session.restore();
+  } catch (const std::bad_alloc&) {
+    std::fputs("dbfpeek: out of memory\n", stderr);
+    status = exit_own_report;
+  }
+  return status;
+}

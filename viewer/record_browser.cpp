@@ -18,8 +18,9 @@ constexpr double single_whole_limit = 16777216.0;
 
 Text date_text(const Text& value) {
   using namespace TextOps;
-  return concat(concat(concat(concat(middle_part(value, 5, 2), "/"), middle_part(value, 7, 2)), "/"),
-                middle_part(value, 3, 2));
+  return concat(
+      concat(concat(concat(middle_part(value, 5, 2), "/"), middle_part(value, 7, 2)), "/"),
+      middle_part(value, 3, 2));
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ struct TableSpec {
   uint8_t version = 0x03;
   uint8_t year = 95, month = 3, day = 5;
   std::optional<int32_t> record_count;  // unset: the number of records given
-  int16_t header_length = -1;  // -1: 32 * fields + 33
-  int16_t record_length = -1;  // -1: 1 + sum of widths
+  int16_t header_length = -1;           // -1: 32 * fields + 33
+  int16_t record_length = -1;           // -1: 1 + sum of widths
   uint8_t transaction = 0, encryption = 0, mdx = 0;
   std::vector<FieldSpec> fields;
   std::vector<std::string> records;  // each: deletion flag followed by the values

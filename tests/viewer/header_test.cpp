@@ -17,7 +17,8 @@ std::string header_block(uint8_t version, int32_t count, int16_t header_length,
   b[1] = 95;
   b[2] = 3;
   b[3] = 5;
-  for (int i = 0; i < 4; ++i) b[4 + i] = static_cast<char>((static_cast<uint32_t>(count) >> (8 * i)) & 0xFF);
+  for (int i = 0; i < 4; ++i)
+    b[4 + i] = static_cast<char>((static_cast<uint32_t>(count) >> (8 * i)) & 0xFF);
   put16(b, 8, header_length);
   put16(b, 10, record_length);
   return b;
@@ -42,14 +43,14 @@ struct Validity {
 
 TEST(Header, TestsAndBounds) {
   const Validity cases[] = {
-      {0x03, 25, 129, 38, 0},       {0x83, 25, 129, 38, 0},      {0x8B, 25, 129, 38, 0},
-      {0x43, 25, 129, 38, 0},       {0x30, 25, 129, 38, 201},    {0xF5, 25, 129, 38, 201},
-      {0x00, 0, 0, 0, 201},         {0x03, 25, 129, 1, 201},     {0x03, 25, 129, 4001, 201},
-      {0x03, 25, 129, 2, 0},        {0x03, 25, 129, 4000, 0},    {0x03, 25, 62, 38, 201},
-      {0x03, 25, 8194, 38, 201},    {0x03, 25, 63, 38, 0},       {0x03, 25, 8193, 38, 0},
-      {0x03, 100000000, 129, 38, 0}, {0x03, 100000001, 129, 38, 201},
-      {0x03, 0, 129, 38, 0},        {0x03, -5, 129, 38, 0},      {0x03, INT32_MIN, 129, 38, 0},
-      {0x03, 25, -1, 38, 201},      {0x03, 25, 129, -1, 201},
+      {0x03, 25, 129, 38, 0},        {0x83, 25, 129, 38, 0},          {0x8B, 25, 129, 38, 0},
+      {0x43, 25, 129, 38, 0},        {0x30, 25, 129, 38, 201},        {0xF5, 25, 129, 38, 201},
+      {0x00, 0, 0, 0, 201},          {0x03, 25, 129, 1, 201},         {0x03, 25, 129, 4001, 201},
+      {0x03, 25, 129, 2, 0},         {0x03, 25, 129, 4000, 0},        {0x03, 25, 62, 38, 201},
+      {0x03, 25, 8194, 38, 201},     {0x03, 25, 63, 38, 0},           {0x03, 25, 8193, 38, 0},
+      {0x03, 100000000, 129, 38, 0}, {0x03, 100000001, 129, 38, 201}, {0x03, 0, 129, 38, 0},
+      {0x03, -5, 129, 38, 0},        {0x03, INT32_MIN, 129, 38, 0},   {0x03, 25, -1, 38, 201},
+      {0x03, 25, 129, -1, 201},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(code_of(header_block(c.version, c.count, c.header_length, c.record_length)), c.code)
@@ -64,7 +65,7 @@ TEST(Header, DerivedValues) {
     int16_t header_length;
     int16_t field_count;
     const char* memo;
-  } cases[] = {{0x03, 129, 3, "Off"}, {0x83, 63, 1, "On"},   {0x8B, 81, 2, "On"},
+  } cases[] = {{0x03, 129, 3, "Off"}, {0x83, 63, 1, "On"},      {0x8B, 81, 2, "On"},
                {0x43, 113, 2, "On"},  {0x03, 8193, 255, "Off"}, {0x03, 97, 2, "Off"}};
   for (const auto& c : cases) {
     const DbfHeader h = parse_header(header_block(c.version, 25, c.header_length, 38));

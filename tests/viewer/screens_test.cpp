@@ -101,8 +101,13 @@ TEST_F(Screens, DeletedRecordShowsItsFlagAndTheLastRecordEndsTheFile) {
 }
 
 TEST_F(Screens, AnswersOtherThanYEndTheProgram) {
-  for (const auto& keys : {std::vector<Key>{ch('n')}, {ch('N')}, {ch('\r')}, {ext(75)},
-                           {ch('y'), ch('n')}, {ch('y'), ext(72)}, {ch('y'), ch('\x1b')}}) {
+  for (const auto& keys : {std::vector<Key>{ch('n')},
+                           {ch('N')},
+                           {ch('\r')},
+                           {ext(75)},
+                           {ch('y'), ch('n')},
+                           {ch('y'), ext(72)},
+                           {ch('y'), ch('\x1b')}}) {
     const ViewerOutcome out = run_viewer_with({table(sales())}, keys);
     EXPECT_EQ(out.status, exit_normal);
   }
@@ -116,10 +121,8 @@ TEST_F(Screens, GoToRecord) {
     std::string typed;
     std::string heading;
   } cases[] = {
-      {"2\r", heading(" 2", " ", " 3")},
-      {"0\r", heading(" 1", " ", " 3")},
-      {"-4\r", heading(" 1", " ", " 3")},
-      {"99\r", heading(" 3", "*", " 3")},
+      {"2\r", heading(" 2", " ", " 3")},     {"0\r", heading(" 1", " ", " 3")},
+      {"-4\r", heading(" 1", " ", " 3")},    {"99\r", heading(" 3", "*", " 3")},
       {"1.5\r", heading(" 1.5", " ", " 3")},
   };
   for (const auto& c : cases) {
@@ -158,14 +161,13 @@ TEST_F(Screens, RecordsPastTheEndOfTheFile) {
   t.records = {" abc199503"};  // record 1 cut short, record 2 missing
   const std::string path = table(t, "SHORT.DBF");
   ViewerOutcome out = run(path, "y");
-  EXPECT_EQ(out.lines, with_blank_lines({heading(" 1", " ", " 2"),
-                                         "C          abc", "D          03//95", "L          ..",
-                                         "M          MEMO", "N", "",
-                                         "Continue (Y(es)/N(o)/G(o) To Record Num)?"}));
+  EXPECT_EQ(out.lines, with_blank_lines({heading(" 1", " ", " 2"), "C          abc",
+                                         "D          03//95", "L          ..", "M          MEMO",
+                                         "N", "", "Continue (Y(es)/N(o)/G(o) To Record Num)?"}));
   out = run(path, "yy");
-  EXPECT_EQ(out.lines, with_blank_lines({heading(" 2", "", " 2"),
-                                         "C", "D          //", "L          ..", "M          MEMO",
-                                         "N", "", "END OF FILE -- Press any key to exit"}));
+  EXPECT_EQ(out.lines,
+            with_blank_lines({heading(" 2", "", " 2"), "C", "D          //", "L          ..",
+                              "M          MEMO", "N", "", "END OF FILE -- Press any key to exit"}));
 }
 
 TEST_F(Screens, RecordCountZeroAndOne) {
@@ -203,8 +205,8 @@ TEST_F(Screens, StructurePagingAfter14ThenEvery22) {
   EXPECT_EQ(out.lines[22], "");
   EXPECT_EQ(out.lines[23], "Press any key to continue....");
   out = run(path14, " ");
-  EXPECT_EQ(out.lines, with_blank_lines({"                  ** Total **    15", "",
-                                         "List records (Y/N)?"}));
+  EXPECT_EQ(out.lines,
+            with_blank_lines({"                  ** Total **    15", "", "List records (Y/N)?"}));
 
   const std::string path36 = table(with_fields(36), "F36.DBF");
   out = run(path36, " ");
@@ -228,14 +230,15 @@ TEST_F(Screens, TwoHundredFiftyFiveFields) {
 }
 
 TEST_F(Screens, RecordPagingAfter21Fields) {
+  // The structure report pauses once after field 14 first.
   const std::string path = table(with_fields(21), "F21.DBF");
-  ViewerOutcome out = run(path, "y");
+  ViewerOutcome out = run(path, " y");
   EXPECT_EQ(out.lines[21], "F21        x");
   EXPECT_EQ(out.lines[23], "Press any key to continue....");
-  out = run(path, "y ");
+  out = run(path, " y ");
   EXPECT_EQ(out.lines, with_blank_lines({"Record Number  1                       Total  1", "",
                                          "END OF FILE -- Press any key to exit"}));
-  out = run(table(with_fields(30), "F30.DBF"), "y ");
+  out = run(table(with_fields(30), "F30.DBF"), " y ");
   EXPECT_EQ(out.lines[1], "F22        x");
   EXPECT_EQ(out.lines[9], "F30        x");
 }
@@ -292,9 +295,9 @@ TEST_F(Screens, ControlBytesInValuesAct) {
   // value clears the screen, and the browser goes on from the top.
   ViewerOutcome out = run(table(t, "CTL.DBF"), "y");
   EXPECT_EQ(out.status, still_waiting);
-  EXPECT_EQ(out.lines, with_blank_lines({"", "", "Continue (Y(es)/N(o)/G(o) To Record Num)?"}));
+  EXPECT_EQ(out.lines, with_blank_lines({"", "", "END OF FILE -- Press any key to exit"}));
 
-  t.records = {" xyab"};
+  t.records = {" x\ryab\x07"};
   out = run(table(t, "CTL2.DBF"), "y");
   EXPECT_EQ(out.lines[1], "A          x");
   EXPECT_EQ(out.lines[2], "y");

@@ -21,8 +21,12 @@ namespace dbfpeek::testing {
 
 using platform::Key;
 
-inline Key ch(char c) { return Key{Key::Kind::character, static_cast<uint8_t>(c)}; }
-inline Key ext(uint8_t scan) { return Key{Key::Kind::extended, scan}; }
+inline Key ch(char c) {
+  return Key{Key::Kind::character, static_cast<uint8_t>(c)};
+}
+inline Key ext(uint8_t scan) {
+  return Key{Key::Kind::extended, scan};
+}
 
 inline std::vector<Key> keys_of(const std::string& text) {
   std::vector<Key> keys;
@@ -55,7 +59,7 @@ class ScriptedKeys : public platform::KeySource {
 constexpr int still_waiting = -1;
 
 struct ViewerOutcome {
-  int status = still_waiting;  // exit status, or still_waiting
+  int status = still_waiting;      // exit status, or still_waiting
   std::vector<std::string> lines;  // the 25 screen lines, trailing blanks removed
   int cursor_line = 0;
   int cursor_column = 0;
