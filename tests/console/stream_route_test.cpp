@@ -1,0 +1,163 @@
+// The stream route: the exact bytes written to standard output, the stream
+// column, and that the screen only changes by clear_screen.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include <unistd.h>
+
+#include "platform/output_stream.h"
+#include "services/console/console.h"
+#include "services/console/screen.h"
+
+namespace dbfpeek {
+namespace {
+
+// Runs the calls on the stream route into a temporary file and returns what
+// the file holds.
+std::string written(const std::function<void(Console&, Screen&)>& calls) {
+  FILE* file = std::tmpfile();
+  std::string bytes;
+  {
+    platform::OutputStream stream(fileno(file));
+    Screen screen(80, 25);
+    Console console(screen, &stream);
+    calls(console, screen);
+    console.flush();
+    for (int line = 1; line <= 25; ++line) {
+      EXPECT_EQ(screen.line_text(line), std::string(80, ' ')) << "line " << line;
+    }
+  }
+  char buffer[4096];
+  ssize_t n = pread(fileno(file), buffer, sizeof buffer, 0);
+  if (n > 0) bytes.assign(buffer, static_cast<size_t>(n));
+  std::fclose(file);
+  return bytes;
+}
+
+struct StreamCase {
+  const char* name;
+  std::function<void(Console&, Screen&)> calls;
+  std::string bytes;
+};
+
+class StreamBytes : public testing::TestWithParam<StreamCase> {};
+
+TEST_P(StreamBytes, AreExactlyThese) {
+  EXPECT_EQ(written(GetParam().calls), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stream, StreamBytes,
+    testing::Values(
+        StreamCase{"XNewLine", [](Console& c, Screen&) { c.print_text("X", PrintEnd::new_line); },
+                   "X\r\n"},
+        StreamCase{"ClearAddsNothing",
+                   [](Console& c, Screen&) {
+                     c.print_text("ab", PrintEnd::stay);
+                     c.clear_screen();
+                     c.print_text("cd", PrintEnd::stay);
+                   },
+                   "abcd"},
+        StreamCase{"HundredBytesOnOneLine",
+                   [](Console& c, Screen&) { c.print_text(Text(100, 'h'), PrintEnd::stay); },
+                   std::string(100, 'h')},
+        StreamCase{"HundredBytesAfterTextStartANewLine",
+                   [](Console& c, Screen&) {
+                     c.print_text("ab", PrintEnd::stay);
+                     c.print_text(Text(100, 'h'), PrintEnd::stay);
+                   },
+                   "ab\r\n" + std::string(100, 'h')},
+        StreamCase{"LineEndsBecomeCrLfAndNulIsDropped",
+                   [](Console& c, Screen&) { c.write_text(std::string("a\nb\rc\0d", 7)); },
+                   "a\r\nb\r\nc"
+                   "d"},
+        StreamCase{"ControlsAreWrittenNotActedOn",
+                   [](Console& c, Screen&) { c.write_text("\a\x0b\x0c\x1c\x1d\x1e\x1f\x1b"); },
+                   "\a\x0b\x0c\x1c\x1d\x1e\x1f\x1b"},
+        StreamCase{"EndLine", [](Console& c, Screen&) { c.end_line(); }, "\r\n"},
+        StreamCase{"NumbersWithTheirBlank",
+                   [](Console& c, Screen&) {
+                     c.print_int(-3, PrintEnd::stay);
+                     c.print_int(12, PrintEnd::new_line);
+                   },
+                   "-3  12 \r\n"},
+        StreamCase{"NextZoneByStreamColumn",
+                   [](Console& c, Screen&) {
+                     c.print_text("Record Number", PrintEnd::next_zone);
+                     c.print_text("z", PrintEnd::stay);
+                   },
+                   "Record Number z"},
+        StreamCase{"NextZoneFromColumn57EndsTheLine",
+                   [](Console& c, Screen&) {
+                     c.print_text(Text(56, 'a'), PrintEnd::next_zone);
+                     c.print_text("z", PrintEnd::stay);
+                   },
+                   Text(56, 'a') + "\r\nz"},
+        StreamCase{"TabToByStreamColumn",
+                   [](Console& c, Screen&) {
+                     c.print_text("abc", PrintEnd::stay);
+                     c.tab_to(10);
+                     c.print_text("z", PrintEnd::stay);
+                   },
+                   "abc      z"},
+        StreamCase{"TabToBackEndsTheLine",
+                   [](Console& c, Screen&) {
+                     c.print_text(Text(45, 'a'), PrintEnd::stay);
+                     c.tab_to(40);
+                   },
+                   Text(45, 'a') + "\r\n" + Text(39, ' ')},
+        StreamCase{"FormFeedResetsTheStreamColumn",
+                   [](Console& c, Screen&) {
+                     c.print_text(Text(70, 'a') + "\x0c", PrintEnd::stay);
+                     c.print_text(Text(20, 'b'), PrintEnd::stay);
+                   },
+                   Text(70, 'a') + "\x0c" + Text(20, 'b')},
+        StreamCase{"TabByteMovesToTheNextStop",
+                   [](Console& c, Screen&) {
+                     c.write_text("ab\t");
+                     c.tab_to(12);
+                     c.write_text(Text(80, 'c') + "\t");
+                     c.tab_to(3);
+                   },
+                   "ab\t   " + Text(80, 'c') + "\t\r\n  "}),
+    [](const testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
+
+TEST(StreamRoute, ClearScreenClearsTheScreenAndMovesOnlyItsCursor) {
+  FILE* file = std::tmpfile();
+  platform::OutputStream stream(fileno(file));
+  Screen screen(80, 25);
+  screen.put(5, 5, 'q');
+  Console console(screen, &stream, 7, 3);
+  console.print_text("abc", PrintEnd::stay);
+  EXPECT_EQ(console.cursor_line(), 7);
+  EXPECT_EQ(console.cursor_column(), 3);
+  console.clear_screen();
+  EXPECT_EQ(screen.cell(5, 5), ' ');
+  EXPECT_EQ(console.cursor_line(), 1);
+  EXPECT_EQ(console.cursor_column(), 1);
+  EXPECT_EQ(console.stream_column(), 4);
+  console.screen_end_line();
+  EXPECT_EQ(console.cursor_line(), 2);
+  EXPECT_EQ(console.stream_column(), 4);
+  std::fclose(file);
+}
+
+TEST(StreamRoute, FailedWritesAreNotReported) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  close(fds[0]);
+  platform::OutputStream stream(fds[1]);
+  Screen screen(80, 25);
+  Console console(screen, &stream);
+  console.print_text("lost", PrintEnd::new_line);  // SIGPIPE is not this test's
+  ::signal(SIGPIPE, SIG_IGN);
+  console.flush();
+  EXPECT_EQ(console.stream_column(), 1);
+  close(fds[1]);
+}
+
+}  // namespace
+}  // namespace dbfpeek
