@@ -146,7 +146,9 @@ std::optional<Key> letter_key(bool csi, const std::vector<int>& params, uint8_t 
   if (params.size() == 1) {
     mods |= xterm_mods(params[0]);  // the older "CSI 5 D" and "SS3 2 P" forms
   } else if (params.size() == 2) {
-    if (params[0] > 1) return std::nullopt;
+    // No terminal sends "1;1" for a key: that is a cursor position report
+    // that came too late (line 1, column 1 would read as F3).
+    if (params[0] > 1 || params[1] < 2) return std::nullopt;
     mods |= xterm_mods(params[1]);
   } else if (params.size() > 2) {
     return std::nullopt;

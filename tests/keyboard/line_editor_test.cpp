@@ -107,7 +107,7 @@ TEST_F(Editing, KeyTable) {
        chars("ab") + ch(7) + ch(12) + ch(30) + ch(31), "ab", 4},
       {"unknown extended keys do nothing", chars("ab") + ext(141) + ext(155) + ext(1) + ext(255),
        "ab", 0},
-      {"Ctrl+Break alone does not type", {}, "", 0},
+      {"Enter alone gives the empty answer", {}, "", 0},
   };
   for (const EditCase& c : cases) {
     Screen fresh(80, 25);

@@ -286,6 +286,7 @@ TEST(KeyDecoderSequences, UnknownSequencesAreDroppedWhole) {
       {"cut short by ESC", "\x1b[1;\x1b[A", {ext(72)}},
       {"Alt with a key without a code", "\x1b x", {ch('x')}},
       {"unfinished at the end", "\x1b[1;5", {}},
+      {"late cursor position report", "\x1b[1;1Rx", {ch('x')}},
       {"ESC before a control byte is Esc", "\x1b\r", {ch(27), ch(13)}},
       {"ESC ESC is two Esc keys", "\x1b\x1b", {ch(27), ch(27)}},
       {"ESC ESC then a letter", "\x1b\x1bx", {ch(27), ext(45)}},
