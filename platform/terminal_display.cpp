@@ -226,6 +226,8 @@ void TerminalDisplay::update(const DisplayView& view) {
       }
     }
     place_cursor(view);
+  } else if (set_up_ && cursor_state_ != 0) {
+    place_cursor(view);  // the mark was hidden and nothing else changed
   }
   out_.append(static_cast<size_t>(pending_bells_), '\a');
   pending_bells_ = 0;

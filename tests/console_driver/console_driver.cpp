@@ -4,7 +4,8 @@
 //
 //   console_driver random SEED STEPS END   one step per 'g' key; after each
 //                                          step the output is flushed and a
-//                                          cursor position query marks its end
+//                                          cursor position query marks its end;
+//                                          one more 'g' ends the run
 //   console_driver text TEXT END           prints TEXT with new_line
 //   console_driver line END                shows the cursor as while a line
 //                                          is typed, prints "ready"
@@ -56,7 +57,7 @@ int run(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   ConsoleSession session;
   dbfpeek::Console& console = session.console();
-  if (mode == "random" && argc > 5) {
+  if (mode == "random" && argc > 4) {
     const auto ops = dbfpeek::test::make_console_ops(
         static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10)), std::atoi(argv[3]),
         session.screen().width(), session.screen().height());
@@ -67,6 +68,8 @@ int run(int argc, char** argv) {
       ssize_t ignored = ::write(1, "\x1b[6n", 4);
       (void)ignored;
     }
+    // The last step is compared before the end changes the screen.
+    wait_for_go(*session.terminal());
     finish(session, argv[4]);
     return 0;
   }
