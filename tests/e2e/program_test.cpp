@@ -1,0 +1,256 @@
+// The whole program, run as users run it: under a pseudo-terminal read back
+// through a terminal emulator, and with standard input and output redirected.
+#include <signal.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+#include "tests/harness/pty_session.h"
+#include "tests/viewer/dbf_fixture.h"
+
+namespace dbfpeek::testing {
+namespace {
+
+using test::PtyOptions;
+using test::PtySession;
+
+std::string sales_table() {
+  TableSpec t;
+  t.fields = {{"NAME", 'C', 30}, {"AMOUNT", 'N', 6, 2}, {"PAID", 'L', 1}};
+  auto record = [](std::string name, const std::string& amount, char paid) {
+    name.resize(30, ' ');
+    return " " + name + amount + std::string(1, paid);
+  };
+  t.records = {record("John Smith", " 12.50", 'T'), record("Mary Major", "230.00", 'F'),
+               record("Rob Brown", "  7.25", 'T')};
+  return build_table(t);
+}
+
+const char* const report_lines[] = {
+    "SALES.DBF                              DBF Version  3 ",
+    "",
+    "Total Records....  3                   Memo Flag........  Off",
+    "Record Size......  38                  Production MDX...  Off",
+    "Fields/Record ...  3                   Encryption.......  Off",
+    "Last Update......  3/5/95              IsMarked.........  Off",
+    "",
+    "Field  Field Name  Type       Width    Dec    Index",
+    "    1  NAME        Character     30               N",
+    "    2  AMOUNT      Numeric        6      2        N",
+    "    3  PAID        Logical        1               N",
+    "                  ** Total **    38",
+    "",
+    "List records (Y/N)? ",
+};
+
+std::string padded(const std::string& s, int width = 80) {
+  std::string r = s;
+  r.resize(static_cast<size_t>(width), ' ');
+  return r;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class Program : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir.write("SALES.DBF", sales_table());
+    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+  }
+  void TearDown() override { ASSERT_EQ(::chdir("/"), 0); }
+  PtyOptions options(std::vector<std::string> args) {
+    PtyOptions o;
+    o.argv = {DBFPEEK_BINARY};
+    o.argv.insert(o.argv.end(), args.begin(), args.end());
+    return o;
+  }
+  // The pause before the end discards keys typed too early: type until the
+  // program has ended.
+  static bool press_until_exit(PtySession& run) {
+    for (int i = 0; i < 100 && !run.exited(); ++i) {
+      run.send("x");
+      if (run.wait_exit(200)) return true;
+    }
+    return run.exited();
+  }
+  TempDir dir;
+};
+
+TEST_F(Program, StructureReportAndFirstRecordOnTheTerminal) {
+  PtySession run(options({"sales"}));
+  ASSERT_TRUE(run.wait_for_text("List records (Y/N)?"));
+  for (int line = 1; line <= 25; ++line) {
+    const std::string expected = line <= 14 ? report_lines[line - 1] : "";
+    EXPECT_EQ(run.row_text(line), padded(expected)) << "line " << line;
+  }
+  EXPECT_EQ(run.cursor_line(), 14);
+  EXPECT_EQ(run.cursor_column(), 21);
+  EXPECT_FALSE(run.cursor_visible());
+
+  run.send("y");
+  ASSERT_TRUE(run.wait_for_text("Continue"));
+  EXPECT_EQ(run.row_text(1), padded("Record Number  1                       Total  3"));
+  EXPECT_EQ(run.row_text(2), padded("NAME       John Smith"));
+  EXPECT_EQ(run.row_text(3), padded("AMOUNT      12.50"));
+  EXPECT_EQ(run.row_text(4), padded("PAID       .T."));
+  EXPECT_EQ(run.row_text(5), padded(""));
+  EXPECT_EQ(run.row_text(6), padded("Continue (Y(es)/N(o)/G(o) To Record Num)?"));
+  EXPECT_EQ(run.cursor_column(), 43);
+
+  run.send("n");
+  ASSERT_TRUE(run.wait_exit());
+  EXPECT_EQ(run.exit_code(), 0);
+  // The last screen stays; the cursor is shown where the shell goes on.
+  EXPECT_EQ(run.row_text(2), padded("NAME       John Smith"));
+  EXPECT_TRUE(run.cursor_visible());
+  EXPECT_FALSE(run.alt_screen());
+  EXPECT_FALSE(run.any_attributes());
+  EXPECT_EQ(run.cursor_line(), 6);
+  EXPECT_EQ(run.cursor_column(), 43);
+  EXPECT_EQ(test::first_unexpected_sequence(run.raw_output()), "");
+}
+
+TEST_F(Program, NameTypedAtThePromptAndTheRecordNumber) {
+  PtySession run(options({}));
+  ASSERT_TRUE(run.wait_for_text("Enter .DBF File Name: "));
+  EXPECT_TRUE(run.cursor_visible());
+  run.send("sales\r");
+  ASSERT_TRUE(run.wait_for_text("List records (Y/N)?"));
+  EXPECT_EQ(run.row_text(1).substr(0, 9), "SALES.DBF");
+  run.send("yg");
+  ASSERT_TRUE(run.wait_for_text("Record Number? "));
+  run.send("abc\r");
+  ASSERT_TRUE(run.wait_for_text("Redo from start"));
+  EXPECT_EQ(run.row_text(7), padded("Record Number? abc"));
+  EXPECT_EQ(run.row_text(8), padded(""));
+  EXPECT_EQ(run.row_text(9), padded("Redo from start"));
+  EXPECT_EQ(run.row_text(10), padded("Record Number?"));
+  run.send("3\r");
+  ASSERT_TRUE(run.wait_for_text("END OF FILE -- Press any key to exit"));
+  EXPECT_EQ(run.row_text(1), padded("Record Number  3                       Total  3"));
+  run.send(" ");
+  ASSERT_TRUE(run.wait_exit());
+  EXPECT_EQ(run.exit_code(), 0);
+}
+
+TEST_F(Program, BreakWhileTypingTheName) {
+  PtySession run(options({}));
+  ASSERT_TRUE(run.wait_for_text("Enter .DBF File Name: "));
+  run.send("sal\x03");
+  ASSERT_TRUE(run.wait_for_text("Hit any key to return to system"));
+  EXPECT_EQ(run.row_text(1), padded("Enter .DBF File Name: sal*Break*"));
+  EXPECT_EQ(run.row_text(2), padded("Hit any key to return to system"));
+  ASSERT_TRUE(press_until_exit(run));
+  EXPECT_EQ(run.exit_code(), 130);
+  EXPECT_TRUE(run.cursor_visible());
+  EXPECT_EQ(run.screen_text().find("Program aborted"), std::string::npos);
+}
+
+TEST_F(Program, InterruptFromOutside) {
+  // While a key is polled, SIGINT is discarded; while a line is typed it is
+  // the break.
+  PtySession run(options({"sales"}));
+  ASSERT_TRUE(run.wait_for_text("List records (Y/N)?"));
+  run.signal(SIGINT);
+  run.send("yg");
+  ASSERT_TRUE(run.wait_for_text("Record Number? "));
+  run.send("12");
+  ASSERT_TRUE(run.wait_for_text("Record Number? 12")) << run.screen_text();
+  run.signal(SIGINT);
+  ASSERT_TRUE(run.wait_for_text("Record Number? 12*Break*"));
+  ASSERT_TRUE(press_until_exit(run));
+  EXPECT_EQ(run.exit_code(), 130);
+}
+
+TEST_F(Program, ErrorTrapLineAndStatus) {
+  struct Case {
+    std::string name;
+    std::string line;
+  } cases[] = {
+      {"missing", "Invalid file name -- Program aborted"},
+      {"customerlist", "Unrecoverable error  64  -- Program aborted"},
+  };
+  for (const auto& c : cases) {
+    PtySession run(options({c.name}));
+    ASSERT_TRUE(run.wait_exit());
+    EXPECT_EQ(run.exit_code(), 1);
+    EXPECT_EQ(run.row_text(1), padded(c.line)) << c.name;
+    EXPECT_TRUE(run.cursor_visible());
+    EXPECT_EQ(run.cursor_line(), 2);
+  }
+}
+
+TEST_F(Program, TerminatedFromOutsideRestoresTheTerminal) {
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
+    PtySession run(options({"sales"}));
+    ASSERT_TRUE(run.wait_for_text("List records (Y/N)?"));
+    EXPECT_FALSE(run.cursor_visible());
+    run.signal(sig);
+    ASSERT_TRUE(run.wait_exit());
+    EXPECT_EQ(run.exit_signal(), sig);
+    EXPECT_TRUE(run.cursor_visible());
+    EXPECT_EQ(run.row_text(14), padded("List records (Y/N)?"));
+  }
+}
+
+TEST_F(Program, RedirectedOutputIsTheSameText) {
+  dir.write("keys", "yn");
+  PtyOptions o = options({"sales"});
+  o.stdin_path = (dir.path() / "keys").string();
+  o.stdout_path = (dir.path() / "out").string();
+  PtySession run(o);
+  ASSERT_TRUE(run.wait_exit());
+  EXPECT_EQ(run.exit_code(), 0);
+  std::string expected;
+  for (const char* line : report_lines) expected += std::string(line) + "\r\n";
+  expected.resize(expected.size() - 2);  // the question ends no line
+  // "Record Number" from column 21 goes on to the zone at column 43.
+  expected +=
+      "Record Number" + std::string(9, ' ') + " 1  \r\n" + std::string(39, ' ') + "Total  3 \r\n";
+  expected += "NAME       John Smith" + std::string(20, ' ') + "\r\n";
+  expected += "AMOUNT      12.50\r\nPAID       .T.\r\n\r\n";
+  expected += "Continue (Y(es)/N(o)/G(o) To Record Num)? ";
+  EXPECT_EQ(read_file((dir.path() / "out").string()), expected);
+}
+
+TEST_F(Program, RedirectedInputEndsQuietlyDuringAKeyWait) {
+  dir.write("keys", "y");
+  PtyOptions o = options({"sales"});
+  o.stdin_path = (dir.path() / "keys").string();
+  PtySession run(o);
+  ASSERT_TRUE(run.wait_exit());
+  EXPECT_EQ(run.exit_code(), 0);
+  EXPECT_EQ(run.row_text(6), padded("Continue (Y(es)/N(o)/G(o) To Record Num)?"));
+}
+
+TEST_F(Program, RedirectedInputEndingWhileALineIsTyped) {
+  dir.write("keys", "yg2");
+  PtyOptions o = options({"sales"});
+  o.stdin_path = (dir.path() / "keys").string();
+  PtySession run(o);
+  ASSERT_TRUE(run.wait_exit());
+  EXPECT_EQ(run.exit_code(), 1);
+  // The typed byte is shown; the trap's line follows it where the cursor is.
+  EXPECT_EQ(run.row_text(7), padded("Record Number? 2Unrecoverable error  62  -- Program aborted"));
+}
+
+TEST(ProgramWithoutTerminal, ScriptedRunThroughPipes) {
+  TempDir dir;
+  dir.write("SALES.DBF", sales_table());
+  const std::string cmd = "cd " + dir.path().string() + " && printf 'yyy ' | " + DBFPEEK_BINARY +
+                          " sales > out 2>err; echo $? > status";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(read_file((dir.path() / "status").string()), "0\n");
+  const std::string out = read_file((dir.path() / "out").string());
+  EXPECT_NE(out.find("END OF FILE -- Press any key to exit\r\n"), std::string::npos);
+  EXPECT_EQ(read_file((dir.path() / "err").string()), "");
+}
+
+}  // namespace
+}  // namespace dbfpeek::testing
