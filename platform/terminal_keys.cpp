@@ -27,8 +27,11 @@ TerminalKeys::TerminalKeys(Terminal& terminal, Options options)
 }
 
 // Moves what the terminal holds into the decoder and the decoded keys into
-// the queue, in the order they came; a SIGINT seen now comes after them.
+// the queue, in the order they came. A SIGINT seen now goes before the bytes
+// read now: it woke the wait that came before them, and a break from a key
+// poll must not be left over for the next typed line.
 void TerminalKeys::collect() {
+  if (options_.interrupted()) keys_.push_back(Key{Key::Kind::ctrl_break, 0});
   terminal_.read_available();
   std::string& bytes = terminal_.pending();
   if (!bytes.empty()) {
@@ -38,7 +41,6 @@ void TerminalKeys::collect() {
   }
   if (decoder_.waiting_for_more() && sequence_wait_left() <= 0) decoder_.resolve();
   while (auto key = decoder_.next()) keys_.push_back(*key);
-  if (options_.interrupted()) keys_.push_back(Key{Key::Kind::ctrl_break, 0});
 }
 
 int TerminalKeys::sequence_wait_left() const {

@@ -102,10 +102,12 @@ TEST_F(TerminalKeysTest, LoneEscIsEscOnceItsWaitIsOver) {
   EXPECT_EQ(terminal.waits.back(), -1) << "nothing held: the wait has no limit";
 }
 
-TEST_F(TerminalKeysTest, InterruptIsCtrlBreakAfterTheKeysBeforeIt) {
-  terminal.arrived = {"ab"};
+TEST_F(TerminalKeysTest, InterruptIsCtrlBreakInOrder) {
+  // Keys taken in before the signal come first; bytes read after it, later.
+  terminal.arrived = {"ab", "cd"};
+  EXPECT_EQ(keys.take_key(), ch('a'));
   interrupt = true;
-  EXPECT_EQ(take_all(), (std::vector<Key>{ch('a'), ch('b'), ctrl_break}));
+  EXPECT_EQ(take_all(), (std::vector<Key>{ch('b'), ctrl_break, ch('c'), ch('d')}));
 }
 
 TEST_F(TerminalKeysTest, DiscardEmptiesTerminalDecoderAndQueue) {
