@@ -32,7 +32,7 @@ test: test-normal test-asan
 
 bench:
 	@tools/ensure-deps --bench
-	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DDBFPEEK_BENCH=ON -DDBFPEEK_TESTS=OFF >/dev/null
+	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDBFPEEK_BENCH=ON -DDBFPEEK_TESTS=OFF >/dev/null
 	@cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
