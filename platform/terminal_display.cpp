@@ -158,6 +158,10 @@ void TerminalDisplay::place_cursor(const DisplayView& view) {
   if (!view.mark_visible) {
     if (cursor_state_ != 0) out_ += "\x1b[?25l";
     cursor_state_ = 0;
+    // The hidden cursor waits at the console's cursor, as a text screen's
+    // would (a pending wrap at the last column).
+    cup(std::clamp(view.rest_line, 1, std::min(height_, rows_)),
+        std::clamp(view.rest_column, 1, std::min(width_, cols_)));
     return;
   }
   const int line = std::clamp(view.mark_line, 1, std::min(height_, rows_));

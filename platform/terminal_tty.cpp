@@ -131,6 +131,10 @@ void TtyTerminal::read_now() {
     int r = ::poll(&p, 1, 0);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0 || !(p.revents & POLLIN)) return;
+    // A SIGINT that arrived while the queue was looked at may be older than
+    // the bytes now waiting: they stay until the interrupt has been taken,
+    // so that it is seen before them.
+    if (interrupt_waiting()) return;
     char buffer[4096];
     ssize_t n = ::read(in_fd_, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;

@@ -50,6 +50,8 @@ class TtyTerminal : public Terminal {
   void set_redraw_handler(std::function<void()> handler) { redraw_ = std::move(handler); }
 
   std::string& pending() override { return pending_; }
+  // Reads nothing while a SIGINT waits to be taken (take_interrupt): the
+  // interrupt goes before the bytes that arrive after it.
   bool read_available() override;
   bool wait_input(int timeout_ms) override;
   void discard_input() override;

@@ -45,6 +45,7 @@ void finish(ConsoleSession& session, const std::string& end) {
     for (;;) {
       if (session.terminal()) {
         session.terminal()->wait_input(-1);
+        dbfpeek::platform::take_interrupt();
         session.terminal()->pending().clear();
       } else {
         pause();

@@ -122,12 +122,9 @@ TEST(TerminalInput, CursorReports) {
     int line, column;
     std::string rest;
   } cases[] = {
-      {"\x1b[12;40R", true, 12, 40, ""},
-      {"q\x1b[1;1Rw", true, 1, 1, "qw"},
-      {"\x1b[A\x1b[3;4R", true, 3, 4, "\x1b[A"},
-      {"\x1b[1;5D", false, 0, 0, "\x1b[1;5D"},
-      {"\x1b[12;R", false, 0, 0, "\x1b[12;R"},
-      {"\x1b[12;40", false, 0, 0, "\x1b[12;40"},
+      {"\x1b[12;40R", true, 12, 40, ""},         {"q\x1b[1;1Rw", true, 1, 1, "qw"},
+      {"\x1b[A\x1b[3;4R", true, 3, 4, "\x1b[A"}, {"\x1b[1;5D", false, 0, 0, "\x1b[1;5D"},
+      {"\x1b[12;R", false, 0, 0, "\x1b[12;R"},   {"\x1b[12;40", false, 0, 0, "\x1b[12;40"},
   };
   for (Case c : cases) {
     int line = 0;
@@ -145,12 +142,21 @@ TEST(TerminalInput, CursorReports) {
 TEST(TerminalInput, SigintIsAFlagThatWakesTheWait) {
   Pty pty;
   TtyTerminal terminal(pty.slave, pty.slave);
+  ASSERT_TRUE(terminal.enter_raw());
   install_signal_handlers(true);
   EXPECT_FALSE(take_interrupt());
   raise(SIGINT);
   EXPECT_FALSE(terminal.wait_input(-1));  // returns at once: the flag is up
   EXPECT_TRUE(take_interrupt());
   EXPECT_FALSE(take_interrupt());
+  // Bytes that wait behind an interrupt are read only once it was taken.
+  pty.type("late");
+  ASSERT_TRUE(terminal.wait_input(10000));
+  raise(SIGINT);
+  EXPECT_FALSE(terminal.read_available());
+  EXPECT_TRUE(take_interrupt());
+  EXPECT_EQ(collect(terminal, 4), "late");
+  terminal.pending().clear();
   // A signal that arrives while waiting wakes the wait through the pipe.
   raise(SIGWINCH);
   EXPECT_FALSE(terminal.wait_input(-1));
