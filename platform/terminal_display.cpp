@@ -13,8 +13,6 @@ namespace {
 // Cells that already show the right glyph but lie between two changed runs
 // are sent again when that is shorter than a cursor move.
 constexpr int gap_worth_resending = 6;
-// More bells than this between two updates sound as this many.
-constexpr int bell_limit = 8;
 }  // namespace
 
 TerminalDisplay::TerminalDisplay(TtyTerminal& terminal, int width, int height, GlyphForm glyphs,
@@ -51,7 +49,7 @@ void TerminalDisplay::cleared() {
 }
 
 void TerminalDisplay::bell() {
-  if (pending_bells_ < bell_limit) ++pending_bells_;
+  ++pending_bells_;
 }
 
 void TerminalDisplay::cup(int line, int column) {
