@@ -16,8 +16,10 @@ void Viewer::run_viewer() {
     acquire_file_name();
     state_.header = read_header(channel_, state_.file_name);
     state_.fields = read_field_table(channel_, state_.header.field_count);
-    const bool list = show_structure();
-    browse_records(list ? 1.0f : state_.header.record_count + 1.0f);
+    // Any answer but Y lists nothing. (Entering the browser past the count
+    // would do the same below 16777216, but not where single precision can no
+    // longer tell the count and the count + 1 apart.)
+    if (show_structure()) browse_records(1.0f);
   } catch (const ViewerError& error) {
     // A failure while the trap prints is not caught here: it leaves to main,
     // which gives the layer's own report.

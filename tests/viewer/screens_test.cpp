@@ -358,6 +358,17 @@ TEST_F(Screens, CommandTailKeepsTrailingBlanks) {
   EXPECT_EQ(out.lines[0], "Invalid file name -- Program aborted");
 }
 
+TEST_F(Screens, NoRecordsListedOnNForAnyCount) {
+  TableSpec t;
+  t.fields = {{"A", 'C', 1}};
+  t.record_count = 16777217;
+  t.records = {" a"};
+  const ViewerOutcome out = run(table(t, "BIGN.DBF"), "n");
+  EXPECT_EQ(out.status, exit_normal);
+  EXPECT_EQ(out.lines[2].substr(0, 31), "Total Records....  1.677722E+07");
+  EXPECT_EQ(out.lines[11].substr(0, 19), "List records (Y/N)?");
+}
+
 TEST_F(Screens, StepsPastSinglePrecisionWithoutSkipping) {
   // A table that claims 16777220 records of 2 bytes: Y past 16777216 must
   // reach every record up to the count and then the end of the file.
