@@ -35,6 +35,7 @@ bench:
 	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDBFPEEK_BENCH=ON -DDBFPEEK_TESTS=OFF >/dev/null
 	@cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+	@$(MAKE) --no-print-directory build >/dev/null && bench/terminal_bytes.py build/dbfpeek examples/SALES.DBF
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
