@@ -18,33 +18,8 @@ using test::PtyOptions;
 using test::PtySession;
 
 std::string sales_table() {
-  TableSpec t;
-  t.fields = {{"NAME", 'C', 30}, {"AMOUNT", 'N', 6, 2}, {"PAID", 'L', 1}};
-  auto record = [](std::string name, const std::string& amount, char paid) {
-    name.resize(30, ' ');
-    return " " + name + amount + std::string(1, paid);
-  };
-  t.records = {record("John Smith", " 12.50", 'T'), record("Mary Major", "230.00", 'F'),
-               record("Rob Brown", "  7.25", 'T')};
-  return build_table(t);
+  return build_table(sales());
 }
-
-const char* const report_lines[] = {
-    "SALES.DBF                              DBF Version  3 ",
-    "",
-    "Total Records....  3                   Memo Flag........  Off",
-    "Record Size......  38                  Production MDX...  Off",
-    "Fields/Record ...  3                   Encryption.......  Off",
-    "Last Update......  3/5/95              IsMarked.........  Off",
-    "",
-    "Field  Field Name  Type       Width    Dec    Index",
-    "    1  NAME        Character     30               N",
-    "    2  AMOUNT      Numeric        6      2        N",
-    "    3  PAID        Logical        1               N",
-    "                  ** Total **    38",
-    "",
-    "List records (Y/N)? ",
-};
 
 std::string padded(const std::string& s, int width = 80) {
   std::string r = s;
@@ -86,7 +61,7 @@ TEST_F(Program, StructureReportAndFirstRecordOnTheTerminal) {
   PtySession run(options({"sales"}));
   ASSERT_TRUE(run.wait_for_text("List records (Y/N)?"));
   for (int line = 1; line <= 25; ++line) {
-    const std::string expected = line <= 14 ? report_lines[line - 1] : "";
+    const std::string expected = line <= 14 ? sales_report[static_cast<size_t>(line - 1)] : "";
     EXPECT_EQ(run.row_text(line), padded(expected)) << "line " << line;
   }
   EXPECT_EQ(run.cursor_line(), 14);
@@ -133,7 +108,7 @@ TEST_F(Program, NameTypedAtThePromptAndTheRecordNumber) {
   EXPECT_EQ(run.row_text(10), padded("Record Number?"));
   run.send("3\r");
   ASSERT_TRUE(run.wait_for_text("END OF FILE -- Press any key to exit"));
-  EXPECT_EQ(run.row_text(1), padded("Record Number  3                       Total  3"));
+  EXPECT_EQ(run.row_text(1), padded("Record Number  3 *                     Total  3"));
   run.send(" ");
   ASSERT_TRUE(run.wait_exit());
   EXPECT_EQ(run.exit_code(), 0);
@@ -208,7 +183,7 @@ TEST_F(Program, RedirectedOutputIsTheSameText) {
   ASSERT_TRUE(run.wait_exit());
   EXPECT_EQ(run.exit_code(), 0);
   std::string expected;
-  for (const char* line : report_lines) expected += std::string(line) + "\r\n";
+  for (const auto& line : sales_report) expected += line + "\r\n";
   expected.resize(expected.size() - 2);  // the question ends no line
   // "Record Number" from column 21 goes on to the zone at column 43.
   expected +=

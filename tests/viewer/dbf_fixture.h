@@ -69,6 +69,41 @@ inline std::string build_table(const TableSpec& t) {
   return out;
 }
 
+// A small sales table in the layout of the example table: three records, the
+// third deleted.
+inline std::string sales_record(const std::string& name, const std::string& amount, char paid,
+                                char flag = ' ') {
+  std::string n = name;
+  n.resize(30, ' ');
+  return std::string(1, flag) + n + amount + std::string(1, paid);
+}
+
+inline TableSpec sales() {
+  TableSpec t;
+  t.fields = {{"NAME", 'C', 30}, {"AMOUNT", 'N', 6, 2}, {"PAID", 'L', 1}};
+  t.records = {sales_record("John Smith", " 12.50", 'T'), sales_record("Mary Major", "230.00", 'F'),
+               sales_record("Rob Brown", "  7.25", 'T', '*')};
+  return t;
+}
+
+// Its structure report, line by line, trailing blanks as printed.
+inline const std::vector<std::string> sales_report = {
+    "SALES.DBF                              DBF Version  3 ",
+    "",
+    "Total Records....  3                   Memo Flag........  Off",
+    "Record Size......  38                  Production MDX...  Off",
+    "Fields/Record ...  3                   Encryption.......  Off",
+    "Last Update......  3/5/95              IsMarked.........  Off",
+    "",
+    "Field  Field Name  Type       Width    Dec    Index",
+    "    1  NAME        Character     30               N",
+    "    2  AMOUNT      Numeric        6      2        N",
+    "    3  PAID        Logical        1               N",
+    "                  ** Total **    38",
+    "",
+    "List records (Y/N)? ",
+};
+
 // A directory of its own under /tmp with a short name, removed at the end.
 class TempDir {
  public:

@@ -21,38 +21,6 @@ std::string heading(const std::string& number, const std::string& flag, const st
   return trimmed(line + "Total " + total);
 }
 
-std::string sales_record(const std::string& name, const std::string& amount, char paid,
-                         char flag = ' ') {
-  std::string n = name;
-  n.resize(30, ' ');
-  return std::string(1, flag) + n + amount + std::string(1, paid);
-}
-
-TableSpec sales() {
-  TableSpec t;
-  t.fields = {{"NAME", 'C', 30}, {"AMOUNT", 'N', 6, 2}, {"PAID", 'L', 1}};
-  t.records = {sales_record("John Smith", " 12.50", 'T'), sales_record("Mary Major", "230.00", 'F'),
-               sales_record("Rob Brown", "  7.25", 'T', '*')};
-  return t;
-}
-
-const std::vector<std::string> sales_report = {
-    "SALES.DBF                              DBF Version  3",
-    "",
-    "Total Records....  3                   Memo Flag........  Off",
-    "Record Size......  38                  Production MDX...  Off",
-    "Fields/Record ...  3                   Encryption.......  Off",
-    "Last Update......  3/5/95              IsMarked.........  Off",
-    "",
-    "Field  Field Name  Type       Width    Dec    Index",
-    "    1  NAME        Character     30               N",
-    "    2  AMOUNT      Numeric        6      2        N",
-    "    3  PAID        Logical        1               N",
-    "                  ** Total **    38",
-    "",
-    "List records (Y/N)?",
-};
-
 class Screens : public ::testing::Test {
  protected:
   TempDir dir;
@@ -70,7 +38,9 @@ TEST_F(Screens, StructureReportOfTheExampleTable) {
   ::chdir(dir.path().c_str());
   const ViewerOutcome out = run_viewer_with({"sales"}, {});
   EXPECT_EQ(out.status, still_waiting);
-  EXPECT_EQ(out.lines, with_blank_lines(sales_report));
+  std::vector<std::string> expected;
+  for (const auto& line : sales_report) expected.push_back(trimmed(line));
+  EXPECT_EQ(out.lines, with_blank_lines(expected));
   EXPECT_EQ(out.cursor_line, 14);
   EXPECT_EQ(out.cursor_column, 21);  // after the question and its blank
 }
