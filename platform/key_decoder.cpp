@@ -348,9 +348,13 @@ Step sequence(std::string_view s, std::size_t start, bool csi, bool final, int m
     return with_key(start + 2, std::nullopt);
   }
   std::size_t j = start;
+  // rxvt ends a key's number with '$' for Shift; after anything else '$' is
+  // an intermediate byte of a longer sequence (such as a mode report).
+  bool one_number = true;
   while (j < s.size()) {
     const auto b = static_cast<uint8_t>(s[j]);
-    if ((b >= 0x40 && b <= 0x7E) || (csi && b == '$')) break;
+    if ((b >= 0x40 && b <= 0x7E) || (csi && b == '$' && one_number && j > start)) break;
+    if (b < '0' || b > '9') one_number = false;
     if (b >= 0x20 && b <= 0x3F) {
       ++j;
       if (j - start > max_sequence) return Step{false, j, std::nullopt, true};

@@ -281,6 +281,8 @@ TEST(KeyDecoderSequences, UnknownSequencesAreDroppedWhole) {
       {"unknown Linux console key", "\x1b[[Zx", {ch('x')}},
       {"too many parameters", "\x1b[1;2;3Ax", {ch('x')}},
       {"intermediate byte", "\x1b[1 qx", {ch('x')}},
+      {"$ as an intermediate byte", "\x1b[?1;2$yx", {ch('x')}},
+      {"$ after parameters that are not one number", "\x1b[1;2$px", {ch('x')}},
       {"over-long sequence", "\x1b[" + std::string(200, '1') + "~x", {ch('x')}},
       {"cut short by a control byte", "\x1b[12\x03", {ch(3)}},
       {"cut short by ESC", "\x1b[1;\x1b[A", {ext(72)}},
