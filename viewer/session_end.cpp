@@ -25,25 +25,48 @@ void pause_before_end(Console& console, KeyboardInput& keyboard) {
   console.end_line();
 }
 
+namespace {
+
+void own_report(Console& console, int code) {
+  console.end_line();
+  console.write_text(own_report_line(code, ReportPlace::error_trap));
+  console.end_line();
+}
+
+}  // namespace
+
 int run_to_end(Viewer& viewer, Console& console, KeyboardInput& keyboard, FileChannel& channel) {
+  int status = exit_normal;
+  bool pause = false;
   try {
     viewer.run_viewer();
   } catch (const ProgramEnd& end) {
-    channel.close();
-    if (end.pause_for_key) pause_before_end(console, keyboard);
-    console.flush();
-    return end.status;
+    status = end.status;
+    pause = end.pause_for_key;
   } catch (const ViewerError& error) {
     // Raised while the error trap was reporting another failure.
-    console.end_line();
-    console.write_text(own_report_line(error.code(), ReportPlace::error_trap));
-    console.end_line();
-    channel.close();
-    pause_before_end(console, keyboard);
-    console.flush();
-    return exit_own_report;
+    own_report(console, error.code());
+    status = exit_own_report;
+    pause = true;
   }
-  return exit_normal;
+  // Closing the table can fail too (a read error reported late, on a network
+  // file system): after a normal end the trap reports it, after any other
+  // end the layer's own report does. The channel is closed either way.
+  try {
+    channel.close();
+  } catch (const ViewerError& error) {
+    if (status == exit_normal) {
+      viewer.report_error(error.code());
+      status = exit_aborted;
+    } else {
+      own_report(console, error.code());
+      status = exit_own_report;
+      pause = true;
+    }
+  }
+  if (pause) pause_before_end(console, keyboard);
+  console.flush();
+  return status;
 }
 
 }  // namespace dbfpeek

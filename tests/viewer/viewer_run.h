@@ -38,7 +38,9 @@ struct OutOfKeys {};
 
 class ScriptedKeys : public platform::KeySource {
  public:
-  explicit ScriptedKeys(std::vector<Key> keys) : keys_(keys.begin(), keys.end()) {}
+  // `redirected`: the keys stand for the bytes of a redirected standard input.
+  explicit ScriptedKeys(std::vector<Key> keys, bool redirected = false)
+      : keys_(keys.begin(), keys.end()), redirected_(redirected) {}
   std::optional<Key> take_key() override {
     if (keys_.empty()) return std::nullopt;
     Key k = keys_.front();
@@ -49,11 +51,12 @@ class ScriptedKeys : public platform::KeySource {
     if (keys_.empty()) throw OutOfKeys{};
   }
   void discard() override { keys_.clear(); }
-  bool redirected() const override { return false; }
-  bool at_end() const override { return false; }
+  bool redirected() const override { return redirected_; }
+  bool at_end() const override { return redirected_ && keys_.empty(); }
 
  private:
   std::deque<Key> keys_;
+  bool redirected_;
 };
 
 constexpr int still_waiting = -1;
