@@ -30,12 +30,27 @@ bool entry_matches(const std::string& entry, const Text& component) {
   return false;
 }
 
+// A component with an empty extension ("NOTES.") also names an entry that has
+// no extension at all ("notes"), as the period alone meant "no extension".
+bool matches_without_extension(const std::string& entry, const Text& component) {
+  if (component.size() < 2 || component.back() != '.') return false;
+  const Text upper = upper_text(entry);
+  return upper.size() <= 8 && upper.find('.') == Text::npos &&
+         upper == component.substr(0, component.size() - 1);
+}
+
 std::string choose_entry(const std::vector<std::string>& entries, const Text& component) {
   const std::string* best = nullptr;
+  const std::string* without_extension = nullptr;
   for (const std::string& entry : entries) {
     if (entry == component) return entry;
     if (entry_matches(entry, component) && (best == nullptr || entry < *best)) best = &entry;
+    if (matches_without_extension(entry, component) &&
+        (without_extension == nullptr || entry < *without_extension)) {
+      without_extension = &entry;
+    }
   }
+  if (best == nullptr) best = without_extension;
   return best == nullptr ? std::string() : *best;
 }
 

@@ -171,6 +171,12 @@ TEST(EntryChoice, ExactFirstThenByteOrder) {
       {{"a.b.c"}, "A.B", ""},
       {{"\xe9t\xe9.dbf"}, "\xe9T\xe9.DBF", "\xe9t\xe9.dbf"},  // only a to z change case
       {{}, "X", ""},
+      // An empty extension names a file without one, after any other match.
+      {{"notes"}, "NOTES.", "notes"},
+      {{"notes", "NOTES."}, "NOTES.", "NOTES."},
+      {{"notes", "Notes."}, "NOTES.", "Notes."},
+      {{"notes.txt", "note"}, "NOTES.", ""},
+      {{"longnotes"}, "LONGNOTE.", ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(choose_entry(c.entries, c.component), c.chosen) << c.component;
