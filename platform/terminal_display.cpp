@@ -233,13 +233,16 @@ void TerminalDisplay::update(const DisplayView& view) {
   }
   out_.append(static_cast<size_t>(pending_bells_), '\a');
   pending_bells_ = 0;
+  // The restore record tells the signal handlers what the terminal shows
+  // once these bytes are out; it is written first, so that a signal that
+  // arrives while or right after they go out still restores the terminal.
+  record(view);
   terminal_.write(out_);
   out_.clear();
   std::copy(view.cells, view.cells + last_cells_.size(), last_cells_.begin());
   last_view_ = view;
   last_view_.cells = last_cells_.data();
   have_last_view_ = true;
-  record(view);
 }
 
 void TerminalDisplay::redraw_if_asked() {
