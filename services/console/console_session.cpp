@@ -91,13 +91,6 @@ ConsoleSession::ConsoleSession(const ConsoleSessionOptions& options) {
       display_ = std::make_unique<platform::TerminalDisplay>(
           *tty_, width, height, utf8 ? platform::GlyphForm::utf8 : platform::GlyphForm::ascii,
           linux_console);
-      int line = 0;
-      int column = 0;
-      if (tty_->query_cursor(line, column, options.position_timeout_ms) && line >= 1 &&
-          column >= 1) {
-        start_line = std::min(line, height);
-        start_column = std::min(column, width);
-      }
     }
 
     platform::TerminalRecord record;
@@ -114,6 +107,17 @@ ConsoleSession::ConsoleSession(const ConsoleSessionOptions& options) {
   if (options.install_signal_handlers) {
     platform::install_signal_handlers(stdin_tty_);
     signals_installed_ = true;
+  }
+
+  // Asked only once the handlers can give the terminal back: the answer may
+  // take the whole timeout, and a signal meanwhile must not leave raw mode.
+  if (display_) {
+    int line = 0;
+    int column = 0;
+    if (tty_->query_cursor(line, column, options.position_timeout_ms) && line >= 1 && column >= 1) {
+      start_line = std::min(line, height);
+      start_column = std::min(column, width);
+    }
   }
 
   screen_ = std::make_unique<Screen>(width, height, display_.get());

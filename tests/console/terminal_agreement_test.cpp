@@ -5,6 +5,7 @@
 // Also: only the allowed sequences are sent, and the terminal is given back
 // on every way of ending.
 #include <gtest/gtest.h>
+#include <termios.h>
 #include <vterm.h>
 
 #include <csignal>
@@ -62,9 +63,21 @@ void expect_nothing_else_changed(const PtySession& term) {
   EXPECT_FALSE(term.any_attributes());
 }
 
+// The pty's own settings are back: a shell finds its echo, line editing,
+// signal keys and output processing.
+void expect_settings_restored(const PtySession& term) {
+  termios settings{};
+  ASSERT_TRUE(term.terminal_settings(settings));
+  EXPECT_TRUE(settings.c_lflag & ECHO);
+  EXPECT_TRUE(settings.c_lflag & ICANON);
+  EXPECT_TRUE(settings.c_lflag & ISIG);
+  EXPECT_TRUE(settings.c_oflag & OPOST);
+}
+
 // Where the shell goes on: the console's cursor, or the next line's start
 // after a filled line.
 void expect_restored(PtySession& term, int rows, int columns, int line, int column) {
+  expect_settings_restored(term);
   if (column > columns) {
     ++line;
     column = 1;
@@ -202,6 +215,22 @@ INSTANTIATE_TEST_SUITE_P(Ways, TerminalEnds,
                          [](const testing::TestParamInfo<EndCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// A terminal that never answers the position query keeps the program waiting
+// for the answer a while; a signal then still gives the settings back.
+TEST(TerminalSignals, EndDuringThePositionQueryRestoresTheSettings) {
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
+    PtyOptions options;
+    options.argv = {DBFPEEK_CONSOLE_DRIVER, "line", "wait"};
+    options.answer_cursor_query = false;
+    PtySession term(options);
+    ASSERT_TRUE(term.wait_for_output("\x1b[6n"));
+    term.signal(sig);
+    ASSERT_TRUE(term.wait_exit());
+    EXPECT_EQ(term.exit_signal(), sig);
+    expect_settings_restored(term);
+  }
+}
 
 TEST(TerminalSignals, SigintFromOutsideDoesNotEndTheProgram) {
   PtyOptions options;

@@ -288,6 +288,11 @@ bool PtySession::wait_exit(int timeout_ms) {
   }
 }
 
+bool PtySession::terminal_settings(termios& settings) const {
+  // A pty's master and slave share one set of settings.
+  return master_ >= 0 && tcgetattr(master_, &settings) == 0;
+}
+
 int PtySession::exit_code() const {
   if (!exited_ || !WIFEXITED(status_)) return -1;
   return WEXITSTATUS(status_);

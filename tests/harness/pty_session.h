@@ -18,6 +18,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <functional>
 #include <optional>
@@ -106,6 +107,10 @@ class PtySession {
   int bell_count() const { return bells_; }
   // Lines pushed off the top of the whole screen into the scrollback.
   int scrollback_lines() const { return scrollback_; }
+
+  // The pty's terminal settings as they stand now (also after the program
+  // ended): what a shell would find. False when they cannot be read.
+  bool terminal_settings(termios& settings) const;
 
   // Everything the program wrote to the pty, as it came.
   const std::string& raw_output() const { return raw_; }
