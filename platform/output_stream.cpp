@@ -29,13 +29,26 @@ OutputStream::~OutputStream() {
   flush();
 }
 
+void OutputStream::append(std::string_view bytes) {
+  if (!to_terminal_) {
+    buffer_.append(bytes);
+    return;
+  }
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    const bool kept = b == 7 || (b >= 9 && b <= 13);
+    const bool control = (b < 32 && !kept) || b == 127;
+    buffer_.push_back(control ? '?' : c);
+  }
+}
+
 void OutputStream::write(std::string_view bytes) {
-  buffer_.append(bytes);
+  append(bytes);
   if (buffer_.size() >= flush_threshold) flush();
 }
 
 void OutputStream::write_byte(char byte) {
-  buffer_.push_back(byte);
+  append(std::string_view(&byte, 1));
   if (buffer_.size() >= flush_threshold) flush();
 }
 

@@ -10,7 +10,13 @@ namespace dbfpeek::platform {
 
 class OutputStream {
  public:
-  explicit OutputStream(int fd = 1) : fd_(fd) {}
+  // `to_terminal`: the stream is a terminal that gets no screen handling (TERM
+  // dumb). Control bytes that a terminal would act on (ESC and so escape
+  // sequences, character-set shifts, backspace, DEL) are then written as '?',
+  // so that no table byte can drive it; the line ends, tab, bell, VT and FF
+  // stay.
+  explicit OutputStream(int fd = 1, bool to_terminal = false)
+      : fd_(fd), to_terminal_(to_terminal) {}
   ~OutputStream();
   OutputStream(const OutputStream&) = delete;
   OutputStream& operator=(const OutputStream&) = delete;
@@ -20,7 +26,10 @@ class OutputStream {
   void flush();
 
  private:
+  void append(std::string_view bytes);
+
   int fd_;
+  bool to_terminal_;
   std::string buffer_;
 };
 

@@ -122,7 +122,9 @@ ConsoleSession::ConsoleSession(const ConsoleSessionOptions& options) {
 
   screen_ = std::make_unique<Screen>(width, height, display_.get());
   const bool screen_route = stdout_tty_ && !dumb;
-  if (!screen_route) stream_ = std::make_unique<platform::OutputStream>(options.stdout_fd);
+  if (!screen_route) {
+    stream_ = std::make_unique<platform::OutputStream>(options.stdout_fd, stdout_tty_);
+  }
   console_ = std::make_unique<Console>(*screen_, stream_.get(), start_line, start_column);
   if (tty_ && display_) {
     platform::TerminalDisplay* display = display_.get();

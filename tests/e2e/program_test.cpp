@@ -215,6 +215,25 @@ TEST_F(Program, RedirectedInputEndingWhileALineIsTyped) {
   EXPECT_EQ(run.row_text(7), padded("Record Number? 2Unrecoverable error  62  -- Program aborted"));
 }
 
+TEST_F(Program, DumbTerminalGetsNoControlsFromTheTable) {
+  // TERM=dumb takes the stream route onto the terminal itself: the table's
+  // ESC, SO and backspace are written as '?', the line ends as they are.
+  TableSpec t;
+  t.fields = {{"V", 'C', 12}};
+  t.records = {" \x1b[31mred\x0e\x08x"};
+  dir.write("CTL.DBF", build_table(t));
+  PtyOptions o = options({"ctl"});
+  o.env = {"TERM=dumb"};
+  PtySession run(o);
+  ASSERT_TRUE(run.wait_for_output("List records (Y/N)? "));
+  run.send("y");
+  ASSERT_TRUE(run.wait_for_output("END OF FILE -- Press any key to exit"));
+  run.send(" ");
+  ASSERT_TRUE(run.wait_exit());
+  EXPECT_EQ(run.raw_output().find('\x1b'), std::string::npos);
+  EXPECT_NE(run.raw_output().find("V          ?[31mred??x\r\n"), std::string::npos);
+}
+
 TEST(ProgramWithoutTerminal, ScriptedRunThroughPipes) {
   TempDir dir;
   dir.write("SALES.DBF", sales_table());
