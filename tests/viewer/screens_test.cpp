@@ -24,8 +24,8 @@ std::string heading(const std::string& number, const std::string& flag, const st
 class Screens : public ::testing::Test {
  protected:
   TempDir dir;
-  std::string table(const TableSpec& spec, const std::string& name = "SALES.DBF") {
-    return dir.write(name, build_table(spec));
+  std::string table(const TableSpec& layout, const std::string& name = "SALES.DBF") {
+    return dir.write(name, build_table(layout));
   }
   ViewerOutcome run(const std::string& path, const std::string& keys) {
     return run_viewer_with({path}, keys_of(keys));
