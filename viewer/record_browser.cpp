@@ -83,6 +83,23 @@ void Viewer::step_to_next_record() {
   state_.current_record = static_cast<RecordNumber>(state_.whole_record);
 }
 
+// Past 16777216 the single-precision count can lie on either side of the
+// stored one, so a number beyond either goes to the last record as stored:
+// that record is shown and the end of the file follows.
+void Viewer::go_to_record(RecordNumber r) {
+  const DbfHeader& h = state_.header;
+  state_.whole_record = 0;
+  if (r <= 0) r = 1;
+  if (r > h.record_count || static_cast<double>(r) > static_cast<double>(h.stored_record_count)) {
+    state_.current_record = h.record_count;
+    if (static_cast<double>(h.record_count) != static_cast<double>(h.stored_record_count)) {
+      state_.whole_record = h.stored_record_count;
+    }
+    return;
+  }
+  state_.current_record = r;
+}
+
 void Viewer::pause_page() {
   console_.print_text("", PrintEnd::new_line);
   console_.print_text("Press any key to continue....", PrintEnd::stay);
@@ -122,11 +139,7 @@ void Viewer::browse_records(RecordNumber start) {
       step_to_next_record();
     } else if (text_equal(key, "G")) {
       c.print_text("G", PrintEnd::new_line);
-      RecordNumber r = keyboard_.input_number("Record Number? ");
-      if (r <= 0) r = 1;
-      if (r > state_.header.record_count) r = state_.header.record_count;
-      state_.current_record = r;
-      state_.whole_record = 0;
+      go_to_record(keyboard_.input_number("Record Number? "));
     } else {
       return;
     }

@@ -53,6 +53,7 @@ class Viewer {
   bool at_or_past_last() const;
   bool within_records() const;
   void step_to_next_record();
+  void go_to_record(RecordNumber r);
 
   Console& console_;
   KeyboardInput& keyboard_;

@@ -355,5 +355,28 @@ TEST_F(Screens, StepsPastSinglePrecisionWithoutSkipping) {
   EXPECT_EQ(out.lines[3], "Continue (Y(es)/N(o)/G(o) To Record Num)?");
 }
 
+TEST_F(Screens, GoPastTheCountEndsOnTheLastStoredRecord) {
+  // Past 16777216 the single-precision count lies below (16777217 is held as
+  // 16777216) or above (16777219 as 16777220) the stored one: G to a number
+  // beyond the count shows the last record and then the end of the file.
+  struct Case {
+    int32_t count;
+    std::string typed;
+  } cases[] = {{16777217, "99999999"},
+               {16777219, "99999999"},
+               {16777219, "16777220"},
+               {16777217, "16777218"}};
+  for (const auto& c : cases) {
+    TableSpec t;
+    t.fields = {{"A", 'C', 1}};
+    t.record_count = c.count;
+    t.records = {" a"};
+    const ViewerOutcome out = run(table(t, "BIGG.DBF"), "yg" + c.typed + "\r");
+    EXPECT_EQ(out.lines, with_blank_lines({heading(" 1.677722E+07", "", " 1.677722E+07"), "A", "",
+                                           "END OF FILE -- Press any key to exit"}))
+        << c.count << " " << c.typed;
+  }
+}
+
 }  // namespace
 }  // namespace dbfpeek::testing
