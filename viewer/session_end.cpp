@@ -1,7 +1,6 @@
 #include "viewer/session_end.h"
 
-#include <time.h>
-
+#include "platform/pause.h"
 #include "services/console/console.h"
 #include "services/files/file_channel.h"
 #include "services/files/own_report.h"
@@ -18,8 +17,7 @@ void pause_before_end(Console& console, KeyboardInput& keyboard) {
   console.write_text(return_to_system_prompt);
   console.flush();
   // A short pause, so that a key still held from the typing does not answer.
-  const timespec pause{0, 300 * 1000 * 1000};
-  nanosleep(&pause, nullptr);
+  platform::pause_ms(300);
   keyboard.discard_waiting_keys();
   wait_for_key(keyboard);
   console.end_line();
