@@ -234,6 +234,38 @@ TEST_F(Program, DumbTerminalGetsNoControlsFromTheTable) {
   EXPECT_NE(run.raw_output().find("V          ?[31mred??x\r\n"), std::string::npos);
 }
 
+TEST_F(Program, LayersOwnReportWhenClosingTheTableFailsAfterTheTrap) {
+  // The header fails its tests, the trap reports 201, and then the table's
+  // close reports EIO: no trap is left to catch that one.
+  dir.write("BAD.DBF", std::string(32, 'x'));
+  PtyOptions o = options({"bad"});
+  o.env = {std::string("LD_PRELOAD=") + DBFPEEK_CLOSE_FAILS,
+           "ASAN_OPTIONS=verify_asan_link_order=0"};
+  PtySession run(o);
+  ASSERT_TRUE(run.wait_for_text("Hit any key to return to system"));
+  EXPECT_EQ(run.row_text(1), padded("Not a valid dBase III or IV .DBF file -- Program aborted"));
+  EXPECT_EQ(run.row_text(2), padded(""));
+  EXPECT_EQ(run.row_text(3), padded("Device I/O error in dbfpeek (error trap)"));
+  EXPECT_EQ(run.row_text(4), padded(""));
+  EXPECT_EQ(run.row_text(5), padded("Hit any key to return to system"));
+  ASSERT_TRUE(press_until_exit(run));
+  EXPECT_EQ(run.exit_code(), 2);
+  EXPECT_TRUE(run.cursor_visible());
+}
+
+TEST_F(Program, FailedCloseAfterANormalEndIsTheTrapsLine) {
+  PtyOptions o = options({"sales"});
+  o.env = {std::string("LD_PRELOAD=") + DBFPEEK_CLOSE_FAILS,
+           "ASAN_OPTIONS=verify_asan_link_order=0"};
+  PtySession run(o);
+  ASSERT_TRUE(run.wait_for_text("List records (Y/N)?"));
+  run.send("n");
+  ASSERT_TRUE(run.wait_exit());
+  EXPECT_EQ(run.exit_code(), 1);
+  EXPECT_EQ(run.row_text(14),
+            padded("List records (Y/N)? Unrecoverable error  57  -- Program aborted"));
+}
+
 TEST(ProgramWithoutTerminal, ScriptedRunThroughPipes) {
   TempDir dir;
   dir.write("SALES.DBF", sales_table());
