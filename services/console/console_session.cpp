@@ -1,15 +1,10 @@
 // Deciding the routes at start, setting the terminal up, and restoring it.
 #include "services/console/console_session.h"
 
-#include <clocale>
-#include <cstdlib>
-#include <cstring>
-
-#include <fcntl.h>
-#include <langinfo.h>
-#include <unistd.h>
+#include <algorithm>
 
 #include "platform/output_stream.h"
+#include "platform/process.h"
 #include "platform/signals.h"
 #include "platform/terminal_display.h"
 #include "platform/terminal_tty.h"
@@ -20,43 +15,16 @@ namespace {
 constexpr int standard_width = 80;
 constexpr int standard_height = 25;
 
-bool locale_is_utf8() {
-  // Asked without leaving the user's locale in force: the program's own text
-  // rules must not depend on it.
-  const char* current = std::setlocale(LC_CTYPE, nullptr);
-  std::string saved = current ? current : "C";
-  bool utf8 = false;
-  if (std::setlocale(LC_CTYPE, "")) {
-    const char* codeset = nl_langinfo(CODESET);
-    utf8 = codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-  }
-  std::setlocale(LC_CTYPE, saved.c_str());
-  return utf8;
-}
-
-bool writable(int fd) {
-  int flags = fcntl(fd, F_GETFL);
-  return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
-}
-
-bool readable(int fd) {
-  int flags = fcntl(fd, F_GETFL);
-  return flags >= 0 && (flags & O_ACCMODE) != O_WRONLY;
-}
-
 }  // namespace
 
 ConsoleSession::ConsoleSession() : ConsoleSession(ConsoleSessionOptions{}) {}
 
 ConsoleSession::ConsoleSession(const ConsoleSessionOptions& options) {
-  stdin_tty_ = isatty(options.stdin_fd) == 1;
-  stdout_tty_ = isatty(options.stdout_fd) == 1;
-  std::string term;
-  if (options.term) {
-    term = *options.term;
-  } else if (const char* env = std::getenv("TERM")) {
-    term = env;
-  }
+  using platform::readable;
+  using platform::writable;
+  stdin_tty_ = platform::is_terminal(options.stdin_fd);
+  stdout_tty_ = platform::is_terminal(options.stdout_fd);
+  const std::string term = options.term ? *options.term : platform::terminal_type();
   const bool dumb = term == "dumb";
   const bool linux_console = term.rfind("linux", 0) == 0;
 
@@ -70,7 +38,7 @@ ConsoleSession::ConsoleSession(const ConsoleSessionOptions& options) {
     int out_fd = stdout_tty_ && writable(options.stdout_fd) ? options.stdout_fd : -1;
     int opened = -1;
     if (in_fd < 0 || out_fd < 0) {
-      opened = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+      opened = platform::open_controlling_terminal();
       if (in_fd < 0) in_fd = opened;
       if (out_fd < 0)
         out_fd = opened >= 0 ? opened
@@ -87,7 +55,7 @@ ConsoleSession::ConsoleSession(const ConsoleSessionOptions& options) {
     }
 
     if (!dumb) {
-      const bool utf8 = options.utf8 ? *options.utf8 : locale_is_utf8();
+      const bool utf8 = options.utf8 ? *options.utf8 : platform::locale_is_utf8();
       display_ = std::make_unique<platform::TerminalDisplay>(
           *tty_, width, height, utf8 ? platform::GlyphForm::utf8 : platform::GlyphForm::ascii,
           linux_console);

@@ -1,0 +1,26 @@
+// What the process was started with, asked of the host once at start: whether
+// its standard streams are terminals and which way they are open, the
+// controlling terminal, TERM, and the character set of the user's locale.
+#pragma once
+
+#include <string>
+
+namespace dbfpeek::platform {
+
+bool is_terminal(int fd);
+// Whether the descriptor was opened for reading (writing); false when it is
+// not open at all.
+bool readable(int fd);
+bool writable(int fd);
+
+// The controlling terminal opened for reading and writing (never becoming
+// the controlling terminal, closed on exec), or -1 when there is none.
+int open_controlling_terminal();
+
+// The TERM variable; empty when it is not set.
+std::string terminal_type();
+
+// Whether the user's locale (LC_ALL, LC_CTYPE, LANG) uses UTF-8.
+bool locale_is_utf8();
+
+}  // namespace dbfpeek::platform
