@@ -85,9 +85,7 @@ bool Viewer::show_structure() {
     c.print_text(concat(blanks(8), first_code(f.index_flag) > 0 ? "Y" : "N"), PrintEnd::new_line);
     state_.line_counter = static_cast<int16_t>(state_.line_counter + 1);
     if (state_.line_counter > 21) {
-      c.print_text("", PrintEnd::new_line);
-      c.print_text("Press any key to continue....", PrintEnd::stay);
-      wait_for_key(keyboard_);
+      pause_page();
       state_.line_counter = 0;
       c.clear_screen();
     }

@@ -48,6 +48,7 @@ class Viewer {
   const ViewerState& state() const { return state_; }
 
  private:
+  // The pause between two pages of the field list or of one record.
   void pause_page();
   double current_value() const;
   bool at_or_past_last() const;
