@@ -1,3 +1,4 @@
+// The pause, slept in the kernel.
 #include "platform/pause.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// The header block's fields, its tests in order, and the texts shown from it.
 #include "viewer/dbf_header.h"
 
 #include "services/files/file_channel.h"

@@ -1,3 +1,4 @@
+// The field descriptors read one after another, and a field's bytes in a record.
 #include "viewer/field_table.h"
 
 #include "services/files/file_channel.h"

@@ -1,3 +1,5 @@
+// What follows the viewer's end: the layer's own report, the close of the
+// table, and the pause before the end.
 #include "viewer/session_end.h"
 
 #include "platform/pause.h"

@@ -1,3 +1,5 @@
+// The file channel over the host's file calls: finding and checking the
+// table's file, the positioned reads, and the release of the descriptor.
 #include "services/files/file_channel.h"
 
 #include <new>

@@ -1,3 +1,4 @@
+// Storing in single precision and dividing, with the failures raised.
 #include "services/files/floating_point.h"
 
 #include <cmath>

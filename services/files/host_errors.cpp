@@ -1,3 +1,4 @@
+// The errno values of refused opens, reads and closes, as error codes.
 #include "services/files/host_errors.h"
 
 namespace dbfpeek {

@@ -1,3 +1,4 @@
+// Finding the host entries a qualified name's components name.
 #include "services/files/host_path.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The name rules, applied step by step in their order.
 #include "services/files/name_rules.h"
 
 #include <algorithm>

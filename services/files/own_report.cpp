@@ -1,3 +1,4 @@
+// The line of the layer's own report.
 #include "services/files/own_report.h"
 
 #include "services/files/viewer_error.h"

@@ -1,8 +1,8 @@
 // The texts of the layer's own report, the end of a run for a failure that
-// no error trap catches. main writes them: a line end, own_report_line, a line
-// end; then, when keyboard and screen are both the console, a line end,
-// return_to_system_prompt, the key pause, a line end; exit status
-// exit_own_report (program_end.h).
+// no error trap catches. run_to_end (viewer/session_end.h) writes them: a
+// line end, own_report_line, a line end; then, when keyboard and screen are
+// both the console, a line end, return_to_system_prompt, the key pause, a
+// line end; exit status exit_own_report (program_end.h).
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// The end of a run, thrown to main.
 #include "services/files/program_end.h"
 
 namespace dbfpeek {

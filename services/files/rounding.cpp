@@ -1,3 +1,4 @@
+// Rounding to 16- and 32-bit integers, independent of the rounding mode.
 #include "services/files/rounding.h"
 
 #include <cmath>

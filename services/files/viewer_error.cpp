@@ -1,3 +1,4 @@
+// Raising a failure, and the message texts of the codes.
 #include "services/files/viewer_error.h"
 
 #include <utility>
