@@ -7,37 +7,29 @@ namespace dbfpeek {
 
 namespace {
 
-Text upper_text(const std::string& s) {
-  Text out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
 std::string join(const std::string& dir, const std::string& entry) {
   return dir == "/" ? "/" + entry : dir + "/" + entry;
-}
-
-}  // namespace
-
-bool entry_matches(const std::string& entry, const Text& component) {
-  Text upper = upper_text(entry);
-  if (upper == component) return true;
-  if (upper.size() > 8 && upper.find('.') == Text::npos) {
-    upper.insert(8, 1, '.');
-    return upper == component;
-  }
-  return false;
 }
 
 // A component with an empty extension ("NOTES.") also names an entry that has
 // no extension at all ("notes"), as the period alone meant "no extension".
 bool matches_without_extension(const std::string& entry, const Text& component) {
   if (component.size() < 2 || component.back() != '.') return false;
-  const Text upper = upper_text(entry);
+  const Text upper = upper_letters(entry);
   return upper.size() <= 8 && upper.find('.') == Text::npos &&
          upper == component.substr(0, component.size() - 1);
+}
+
+}  // namespace
+
+bool entry_matches(const std::string& entry, const Text& component) {
+  Text upper = upper_letters(entry);
+  if (upper == component) return true;
+  if (upper.size() > 8 && upper.find('.') == Text::npos) {
+    upper.insert(8, 1, '.');
+    return upper == component;
+  }
+  return false;
 }
 
 std::string choose_entry(const std::vector<std::string>& entries, const Text& component) {

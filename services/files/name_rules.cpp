@@ -20,12 +20,6 @@ char upper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-Text upper_text(std::string_view s) {
-  Text out(s);
-  std::transform(out.begin(), out.end(), out.begin(), upper);
-  return out;
-}
-
 bool is_separator(char c) {
   return c == '\\' || c == '/';
 }
@@ -83,9 +77,15 @@ void limit_base(NameComponent& c) {
 
 }  // namespace
 
+Text upper_letters(std::string_view s) {
+  Text out(s);
+  std::transform(out.begin(), out.end(), out.begin(), upper);
+  return out;
+}
+
 bool is_device_name(const Text& name) {
   if (name.size() < 5 || name[4] != ':') return false;
-  Text head = upper_text(std::string_view(name).substr(0, 4));
+  Text head = upper_letters(std::string_view(name).substr(0, 4));
   return std::find(device_prefixes.begin(), device_prefixes.end(), head) != device_prefixes.end();
 }
 
@@ -96,7 +96,7 @@ Text QualifiedName::text() const {
   out += root_separator;
   for (std::size_t i = 0; i < components.size(); ++i) {
     if (i > 0) out += components[i].separator;
-    out += components[i].from_host ? upper_text(components[i].name) : components[i].name;
+    out += components[i].from_host ? upper_letters(components[i].name) : components[i].name;
   }
   return out;
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "services/text/text_ops.h"
@@ -43,6 +44,10 @@ struct QualifiedName {
 // absolute host path), or nothing when it cannot be obtained. Asked only for a
 // name that does not start at the root.
 using CurrentDirectory = std::function<std::optional<std::string>()>;
+
+// The bytes with a to z upper-cased and every other byte as it is: the one
+// case rule of names, typed or found on the host.
+Text upper_letters(std::string_view s);
 
 // True for a name the rules take as a device (KYBD:, COM1: and the like).
 bool is_device_name(const Text& name);
