@@ -161,7 +161,7 @@ TEST(RandomInputs, WholeViewerOnDamagedTables) {
     put16(table, 10, 2 + static_cast<int>(bytes.next() % 200));
     table[7] = 0;
     const std::string path = dir.write("T.DBF", table);
-    std::vector<Key> keys = keys_of(bytes.from("yyyyg1\r2.5\r\x1b", 40));
+    std::vector<Key> keys = chars(bytes.from("yyyyg1\r2.5\r\x1b", 40));
     keys.insert(keys.begin(), ch('y'));
     const ViewerOutcome out = run_viewer_with({path}, keys);
     EXPECT_FALSE(out.uncaught_error.has_value());

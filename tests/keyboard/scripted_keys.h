@@ -11,25 +11,9 @@
 
 #include "platform/key_source.h"
 #include "services/console/screen.h"
+#include "tests/harness/test_keys.h"
 
 namespace dbfpeek::testing {
-
-using platform::Key;
-
-inline Key ch(uint8_t byte) {
-  return Key{Key::Kind::character, byte};
-}
-inline Key ext(uint8_t code) {
-  return Key{Key::Kind::extended, code};
-}
-inline const Key ctrl_break{Key::Kind::ctrl_break, 0};
-
-// Each byte of the text as a character key.
-inline std::vector<Key> chars(const std::string& text) {
-  std::vector<Key> keys;
-  for (const unsigned char c : text) keys.push_back(ch(c));
-  return keys;
-}
 
 inline std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b) {
   a.insert(a.end(), b.begin(), b.end());

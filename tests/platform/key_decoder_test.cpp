@@ -10,15 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness/test_keys.h"
+
 namespace dbfpeek::platform {
 namespace {
 
-Key ch(uint8_t byte) {
-  return Key{Key::Kind::character, byte};
-}
-Key ext(uint8_t code) {
-  return Key{Key::Kind::extended, code};
-}
+using dbfpeek::testing::ch;
+using dbfpeek::testing::ext;
 
 std::string describe(const std::vector<Key>& keys) {
   std::string text;

@@ -10,17 +10,14 @@
 
 #include "platform/stdin_keys.h"
 #include "platform/terminal_keys.h"
+#include "tests/harness/test_keys.h"
 
 namespace dbfpeek::platform {
 namespace {
 
-Key ch(uint8_t byte) {
-  return Key{Key::Kind::character, byte};
-}
-Key ext(uint8_t code) {
-  return Key{Key::Kind::extended, code};
-}
-const Key ctrl_break{Key::Kind::ctrl_break, 0};
+using dbfpeek::testing::ch;
+using dbfpeek::testing::ctrl_break;
+using dbfpeek::testing::ext;
 
 // A terminal whose input arrives in scripted pieces: each read_available
 // takes the next piece that has arrived.

@@ -28,7 +28,7 @@ class Screens : public ::testing::Test {
     return dir.write(name, build_table(layout));
   }
   ViewerOutcome run(const std::string& path, const std::string& keys) {
-    return run_viewer_with({path}, keys_of(keys));
+    return run_viewer_with({path}, chars(keys));
   }
 };
 
@@ -48,7 +48,7 @@ TEST_F(Screens, StructureReportOfTheExampleTable) {
 TEST_F(Screens, FirstRecordScreen) {
   ::chdir(dir.path().c_str());
   table(sales());
-  const ViewerOutcome out = run_viewer_with({"sales"}, keys_of("y"));
+  const ViewerOutcome out = run_viewer_with({"sales"}, chars("y"));
   EXPECT_EQ(out.lines, with_blank_lines({
                            "Record Number  1                       Total  3",
                            "NAME       John Smith",
@@ -311,12 +311,12 @@ TEST_F(Screens, OverflowOfARecordPositionIsAnUnrecoverableError) {
 TEST_F(Screens, NameFromThePrompt) {
   ::chdir(dir.path().c_str());
   table(sales());
-  ViewerOutcome out = run_viewer_with({}, keys_of("sales\r"));
+  ViewerOutcome out = run_viewer_with({}, chars("sales\r"));
   EXPECT_EQ(out.lines[0], "SALES.DBF                              DBF Version  3");
-  out = run_viewer_with({}, keys_of("\r"));
+  out = run_viewer_with({}, chars("\r"));
   EXPECT_EQ(out.lines[0], "Enter .DBF File Name:");
   EXPECT_EQ(out.lines[1], "Invalid file name -- Program aborted");
-  out = run_viewer_with({}, keys_of("sal"));
+  out = run_viewer_with({}, chars("sal"));
   EXPECT_EQ(out.lines[0], "Enter .DBF File Name: sal");
   EXPECT_EQ(out.status, still_waiting);
 }

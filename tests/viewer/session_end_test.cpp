@@ -45,7 +45,7 @@ struct Ended {
 Ended end_of(const std::string& path, const std::string& keys) {
   Screen screen(80, 25);
   Console console(screen, nullptr);
-  ScriptedKeys source(keys_of(keys), /*redirected=*/true);
+  ScriptedKeys source(chars(keys), /*redirected=*/true);
   KeyboardInput keyboard({path}, console, source);
   FailingClose fs;
   FileChannel channel(fs);

@@ -15,24 +15,10 @@
 #include "services/files/program_end.h"
 #include "services/files/viewer_error.h"
 #include "services/keyboard/keyboard_input.h"
+#include "tests/harness/test_keys.h"
 #include "viewer/viewer.h"
 
 namespace dbfpeek::testing {
-
-using platform::Key;
-
-inline Key ch(char c) {
-  return Key{Key::Kind::character, static_cast<uint8_t>(c)};
-}
-inline Key ext(uint8_t scan) {
-  return Key{Key::Kind::extended, scan};
-}
-
-inline std::vector<Key> keys_of(const std::string& text) {
-  std::vector<Key> keys;
-  for (char c : text) keys.push_back(ch(c));
-  return keys;
-}
 
 struct OutOfKeys {};
 
