@@ -102,21 +102,21 @@ Text QualifiedName::text() const {
 }
 
 QualifiedName qualify_name(const Text& name, const CurrentDirectory& current_directory) {
-  // Step 1.
+  // Step 1: a name at all.
   if (name.empty()) raise_error(52);
   QualifiedName q;
-  // Step 2.
+  // Step 2: a device takes no other rule.
   if (is_device_name(name)) {
     q.device = true;
     return q;
   }
-  // Step 3.
+  // Step 3: the drive.
   std::string_view rest(name);
   if (rest.size() >= 2 && rest[1] == ':') {
     q.drive = upper(rest[0]);
     rest.remove_prefix(2);
   }
-  // Step 4.
+  // Step 4: from the root, or from the current directory of the drive.
   std::vector<NameComponent> host_dirs;
   std::size_t length = 2;
   bool from_root = !rest.empty() && is_separator(rest.front());
@@ -131,7 +131,7 @@ QualifiedName qualify_name(const Text& name, const CurrentDirectory& current_dir
     length = add_host_directory(*cwd, host_dirs);
     if (length > static_cast<std::size_t>(max_qualified_length)) bad_name();
   }
-  // Step 5.
+  // Step 5: the typed characters and the length.
   Text typed;
   for (char c : rest) {
     if (++length > static_cast<std::size_t>(max_qualified_length)) bad_name();
@@ -140,7 +140,8 @@ QualifiedName qualify_name(const Text& name, const CurrentDirectory& current_dir
     if (forbidden_characters.find(c) != std::string_view::npos) bad_name();
     typed += upper(c);
   }
-  // Step 6 (and the last component's "." or ".." of step 8).
+  // Step 6: the components, "." and ".." (and the last component's "." or ".."
+  // of step 8).
   q.components = std::move(host_dirs);
   std::size_t start = 0;
   char separator = '\\';
@@ -152,11 +153,11 @@ QualifiedName qualify_name(const Text& name, const CurrentDirectory& current_dir
     separator = typed[end];
     start = end + 1;
   }
-  // Step 7.
+  // Step 7: eight characters before the period.
   for (NameComponent& c : q.components) {
     if (!c.from_host) limit_base(c);
   }
-  // Step 8.
+  // Step 8: no wildcard in the name itself.
   if (!q.components.empty() && q.components.back().wildcard) bad_name();
   return q;
 }
