@@ -49,7 +49,8 @@ void wake() {
   }
 }
 
-// Appends decimal digits without the library (not async-signal-safe).
+// Appends decimal digits by hand: the library's formatting is not
+// async-signal-safe.
 char* put_number(char* at, int value) {
   char digits[12];
   int n = 0;
