@@ -2,6 +2,8 @@
 // ends, the fit test, tabs, control bytes, line ends and scrolling.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <string>
 
@@ -30,6 +32,10 @@ struct MoveCase {
   int end_line, end_column;
   int blanks;  // blanks written over the marked cells of lines 4 to 6
 };
+// Shown by the test runner in place of the case's bytes.
+inline void PrintTo(const MoveCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CursorMoves : public testing::TestWithParam<MoveCase> {};
 

@@ -2,6 +2,8 @@
 // column, and that the screen only changes by clear_screen.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -42,6 +44,10 @@ struct StreamCase {
   std::function<void(Console&, Screen&)> calls;
   std::string bytes;
 };
+// Shown by the test runner in place of the case's bytes.
+inline void PrintTo(const StreamCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class StreamBytes : public testing::TestWithParam<StreamCase> {};
 

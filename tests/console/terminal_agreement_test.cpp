@@ -5,8 +5,10 @@
 // Also: only the allowed sequences are sent, and the terminal is given back
 // on every way of ending.
 #include <gtest/gtest.h>
+
 #include <termios.h>
 #include <vterm.h>
+#include <ostream>
 
 #include <csignal>
 #include <string>
@@ -100,6 +102,11 @@ struct AgreementCase {
   int start_line;
   const char* locale;
 };
+// Shown by the test runner in place of the case's bytes.
+inline void PrintTo(const AgreementCase& c, std::ostream* os) {
+  *os << "seed " << c.seed << ", " << c.rows << "x" << c.columns << ", line " << c.start_line
+      << ", " << c.locale;
+}
 
 class TerminalAgreement : public testing::TestWithParam<AgreementCase> {};
 
@@ -182,6 +189,10 @@ struct EndCase {
   int exit_code;
   int exit_signal;
 };
+// Shown by the test runner in place of the case's bytes.
+inline void PrintTo(const EndCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TerminalEnds : public testing::TestWithParam<EndCase> {};
 
