@@ -31,11 +31,10 @@ test-asan: build-asan
 test: test-normal test-asan
 
 bench:
-	@tools/ensure-deps --bench
+	@tools/ensure-deps
 	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDBFPEEK_BENCH=ON -DDBFPEEK_TESTS=OFF >/dev/null
-	@cmake --build build-bench -j $(JOBS)
-	@for b in build-bench/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
-	@$(MAKE) --no-print-directory build >/dev/null && bench/terminal_bytes.py build/dbfpeek examples/SALES.DBF
+	@cmake --build build-bench -j $(JOBS) >/dev/null
+	@/usr/bin/python3 bench/run.py build-bench RelWithDebInfo
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

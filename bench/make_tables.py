@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""Writes the benchmark's tables into a directory (not into the tree):
+
+    T1K.DBF    10 records of 78 bytes in 6 fields, about 1 KB
+    T1M.DBF    1,000,000 records of the same layout, 78 MB
+    T100M.DBF  a sparse file of 2.1 GB whose header claims 100,000,000
+               records of 21 bytes in 6 fields of the same names and types;
+               only the first and the last ten records hold data, the rest
+               is a hole and costs no disk
+
+    bench/make_tables.py DIR
+
+A table that is already there with the right size is kept.
+"""
+import os
+import struct
+import sys
+
+# Name, type, width, decimals. Both layouts show six field lines per record.
+WIDE = [("NAME", "C", 30, 0), ("CITY", "C", 20, 0), ("AMOUNT", "N", 10, 2),
+        ("ORDERED", "D", 8, 0), ("PAID", "L", 1, 0), ("QTY", "N", 8, 0)]
+NARROW = [("NAME", "C", 5, 0), ("CITY", "C", 2, 0), ("AMOUNT", "N", 3, 0),
+          ("ORDERED", "D", 8, 0), ("PAID", "L", 1, 0), ("QTY", "N", 1, 0)]
+CITIES = ["Springfield", "Riverside", "Franklin", "Greenville", "Bristol",
+          "Clinton", "Fairview", "Salem", "Madison", "Georgetown"]
+
+
+def header(fields, records):
+    record_length = 1 + sum(f[2] for f in fields)
+    header_length = 32 + 32 * len(fields) + 1
+    out = bytes([3, 126, 12, 23]) + struct.pack("<IHH", records, header_length, record_length)
+    out += bytes(20)
+    for name, kind, width, decimals in fields:
+        out += name.encode().ljust(11, b"\0") + kind.encode() + bytes(4)
+        out += bytes([width, decimals]) + bytes(14)
+    return out + b"\r", header_length, record_length
+
+
+def wide_record(n):
+    flag = b"*" if n % 97 == 0 else b" "
+    name = f"Customer {n:07d}".ljust(30)
+    city = CITIES[n % len(CITIES)].ljust(20)
+    amount = f"{(n * 37 % 100000) / 100:10.2f}"
+    date = f"{1990 + n % 30:04d}{1 + n % 12:02d}{1 + n % 28:02d}"
+    paid = "TF"[n % 2]
+    qty = f"{n % 1000:8d}"
+    return flag + (name + city + amount + date + paid + qty).encode()
+
+
+def narrow_record(n):
+    flag = b"*" if n % 97 == 0 else b" "
+    body = f"C{n % 10000:04d}{n % 100:02d}{n % 1000:3d}{1990 + n % 30:04d}0101{'TF'[n % 2]}{n % 10}"
+    return flag + body.encode()
+
+
+def write_if_needed(path, size, write):
+    if os.path.exists(path) and os.path.getsize(path) == size:
+        return
+    tmp = path + ".tmp"
+    with open(tmp, "wb") as f:
+        write(f)
+    os.replace(tmp, path)
+
+
+def dense(path, records):
+    head, header_length, record_length = header(WIDE, records)
+
+    def write(f):
+        f.write(head)
+        chunk = 20000
+        for start in range(1, records + 1, chunk):
+            stop = min(start + chunk, records + 1)
+            f.write(b"".join(wide_record(n) for n in range(start, stop)))
+        f.write(b"\x1a")
+
+    write_if_needed(path, header_length + records * record_length + 1, write)
+
+
+def sparse(path, records):
+    head, header_length, record_length = header(NARROW, records)
+    size = header_length + records * record_length + 1
+
+    def write(f):
+        f.write(head)
+        f.write(b"".join(narrow_record(n) for n in range(1, 11)))
+        f.seek(header_length + (records - 10) * record_length)
+        f.write(b"".join(narrow_record(n) for n in range(records - 9, records + 1)))
+        f.write(b"\x1a")
+
+    write_if_needed(path, size, write)
+
+
+def main():
+    out = sys.argv[1]
+    os.makedirs(out, exist_ok=True)
+    dense(os.path.join(out, "T1K.DBF"), 10)
+    dense(os.path.join(out, "T1M.DBF"), 1000000)
+    sparse(os.path.join(out, "T100M.DBF"), 100000000)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,629 @@
+#!/usr/bin/python3
+"""The benchmark behind `make bench`: measures dbfpeek against its floor and
+its peers, side by side in one run, and writes docs/benchmarks.md.
+
+    bench/run.py BUILD_DIR
+
+BUILD_DIR holds the release build (BUILD_DIR/dbfpeek, BUILD_DIR/bench/floor);
+the tables and every scratch file go to BUILD_DIR/bench-data, never into the
+tree. Peer tools missing from the machine are installed from Debian first.
+"""
+import fcntl
+import json
+import os
+import platform
+import pty
+import resource
+import select
+import shutil
+import signal
+import statistics
+import struct
+import subprocess
+import sys
+import termios
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+PYTHON = "/usr/bin/python3"  # Debian's modules (dbfread, pyte) belong to it
+
+# Program or module -> the Debian package that brings it.
+PEER_COMMANDS = {"dbview": "dbview", "dbfdump": "shapelib", "hyperfine": "hyperfine",
+                 "strace": "strace", "/usr/bin/time": "time"}
+PEER_MODULES = {"dbfread": "python3-dbfread", "pyte": "python3-pyte"}
+
+SIZES = [("1 KB", "T1K.DBF", 10), ("1,000,000 records", "T1M.DBF", 1000000),
+         ("2 GB sparse, 100,000,000 records", "T100M.DBF", 100000000)]
+FIRST_SCREEN = b"List records (Y/N)?"
+CONTINUE = b"Continue (Y(es)/N(o)/G(o) To Record Num)?"
+END_OF_FILE = b"END OF FILE -- Press any key to exit"
+RECORD_PROMPT = b"Record Number?"  # its trailing blank is a blank cell: not sent
+
+
+def log(text):
+    print(f"bench: {text}", flush=True)
+
+
+# --- peers ---------------------------------------------------------------
+
+def module_present(name):
+    return subprocess.run([PYTHON, "-c", f"import {name}"], capture_output=True).returncode == 0
+
+
+def ensure_peers():
+    missing = [pkg for cmd, pkg in PEER_COMMANDS.items() if shutil.which(cmd) is None]
+    missing += [pkg for mod, pkg in PEER_MODULES.items() if not module_present(mod)]
+    if not missing:
+        return
+    log("installing missing peers: " + " ".join(missing))
+    sudo = [] if os.geteuid() == 0 else ["sudo"]
+    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+    install = sudo + ["apt-get", "-o", "DPkg::Lock::Timeout=600", "install", "-y", "-qq",
+                      "--no-install-recommends"] + missing
+    if subprocess.run(install, env=env, stdin=subprocess.DEVNULL).returncode != 0:
+        subprocess.run(sudo + ["apt-get", "-o", "DPkg::Lock::Timeout=600", "update", "-qq"],
+                       env=env, stdin=subprocess.DEVNULL, check=True)
+        subprocess.run(install, env=env, stdin=subprocess.DEVNULL, check=True)
+
+
+# --- a session on a pseudo-terminal -------------------------------------
+
+class Session:
+    """dbfpeek on a pseudo-terminal of 25 by 80 that answers the cursor
+    position query, as a terminal emulator would."""
+
+    def __init__(self, argv, cwd):
+        self.start = time.perf_counter()
+        pid, fd = pty.fork()
+        if pid == 0:
+            try:
+                fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+                os.chdir(cwd)
+                os.environ["TERM"] = "xterm-256color"
+                os.environ["LANG"] = "C.UTF-8"
+                os.execv(argv[0], argv)
+            finally:
+                os._exit(127)
+        self.pid = pid
+        self.fd = fd
+        self.data = bytearray()
+        self.open = True
+        self.rusage = None
+
+    def _read(self, timeout):
+        if not self.open:
+            return False
+        ready, _, _ = select.select([self.fd], [], [], timeout)
+        if not ready:
+            return False
+        try:
+            chunk = os.read(self.fd, 65536)
+        except OSError:
+            chunk = b""
+        if not chunk:
+            self.open = False
+            return False
+        if b"\x1b[6n" in chunk:
+            os.write(self.fd, b"\x1b[1;1R")
+        self.data += chunk
+        return True
+
+    def until(self, marker, since=0, timeout=20.0):
+        """Reads until marker appears after offset `since`; the time then."""
+        deadline = time.perf_counter() + timeout
+        while self.data.find(marker, since) < 0:
+            if time.perf_counter() > deadline or (not self._read(0.5) and not self.open):
+                raise RuntimeError(f"no {marker!r} from {self.pid}")
+        return time.perf_counter()
+
+    def quiet(self, seconds=0.03):
+        while self._read(seconds):
+            pass
+
+    def send(self, keys):
+        os.write(self.fd, keys)
+
+    def peak_kb(self):
+        """The high-water mark of the program's resident set so far (its own
+        memory: the driver's before the exec is not counted, as it is in
+        ru_maxrss)."""
+        with open(f"/proc/{self.pid}/status") as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+        return 0
+
+    def cpu_ns(self):
+        with open(f"/proc/{self.pid}/schedstat") as f:
+            return int(f.read().split()[0])
+
+    def finish(self, timeout=10.0):
+        deadline = time.perf_counter() + timeout
+        while time.perf_counter() < deadline:
+            self._read(0.05)
+            pid, status, usage = os.wait4(self.pid, os.WNOHANG)
+            if pid:
+                self.rusage = usage
+                break
+        else:
+            os.kill(self.pid, signal.SIGKILL)
+            _, _, self.rusage = os.wait4(self.pid, 0)
+        os.close(self.fd)
+        return self.rusage
+
+
+def median(values):
+    return statistics.median(values)
+
+
+# --- the measurements ---------------------------------------------------
+
+def hyperfine(commands, runs, warmup, cwd, scratch, name):
+    out = os.path.join(scratch, f"{name}.json")
+    argv = ["hyperfine", "--style", "none", "--warmup", str(warmup), "--runs", str(runs),
+            "--export-json", out]
+    for label, command in commands:
+        argv += ["--command-name", label, command]
+    subprocess.run(argv, cwd=cwd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(out) as f:
+        results = json.load(f)["results"]
+    return {r["command"]: r for r in results}
+
+
+def scripted_runs(dbfpeek, floor, data, runs):
+    table = "T1M.DBF"
+    keys = os.path.join(data, "keys-1M.txt")
+    if not os.path.exists(keys) or os.path.getsize(keys) != 1000002:
+        with open(keys, "wb") as f:
+            f.write(b"Y" * 1000002)
+    prefix = os.path.join(data, "prefix-1M.txt")
+    with open(prefix, "wb") as f:
+        subprocess.run([dbfpeek, table], cwd=data, stdin=subprocess.DEVNULL, stdout=f, check=True)
+    # Run in the tables' directory, with names relative to it.
+    ours = f"{os.path.relpath(dbfpeek, data)} {table} < {os.path.basename(keys)}"
+    base = f"{os.path.relpath(floor, data)} {table} {os.path.basename(prefix)}"
+    commands = [
+        ("floor > /dev/null", f"{base} > /dev/null"),
+        ("dbfpeek > /dev/null", f"{ours} > /dev/null"),
+        ("floor > file", f"{base} > out-floor.txt"),
+        ("dbfpeek > file", f"{ours} > out-dbfpeek.txt"),
+        ("floor | cat", f"{base} | cat > /dev/null"),
+        ("dbfpeek | cat", f"{ours} | cat > /dev/null"),
+    ]
+    ours_results = hyperfine(commands, runs, 1, data, data, "scripted")
+    same = subprocess.run(["cmp", "-s", "out-floor.txt", "out-dbfpeek.txt"], cwd=data).returncode == 0
+    out_bytes = os.path.getsize(os.path.join(data, "out-dbfpeek.txt"))
+    peers = [
+        ("dbview", f"dbview {table} > /dev/null"),
+        ("dbfdump", f"dbfdump {table} > /dev/null"),
+        ("python3-dbfread loop",
+         f"{PYTHON} {os.path.relpath(HERE, data)}/dbfread_loop.py {table} > /dev/null"),
+    ]
+    peer_results = hyperfine(peers, 2 if runs < 5 else 3, 0, data, data, "peers")
+    return commands, peers, ours_results, peer_results, same, out_bytes
+
+
+def first_screens(dbfpeek, data, runs):
+    times = {}
+    rss = {}
+    for label, table, _ in SIZES:
+        samples = []
+        for _ in range(runs):
+            s = Session([dbfpeek, table], data)
+            t = s.until(FIRST_SCREEN)
+            samples.append(t - s.start)
+            rss[table] = max(rss.get(table, 0), s.peak_kb())
+            s.send(b"n")
+            s.finish()
+        times[table] = median(samples)
+    return times, rss
+
+
+def jumps(dbfpeek, data, runs, rss):
+    result = {}
+    for label, table, count in SIZES:
+        to_second = []
+        to_last = []
+        for _ in range(runs):
+            s = Session([dbfpeek, table], data)
+            s.until(FIRST_SCREEN)
+            mark = len(s.data)
+            s.send(b"y")
+            s.until(CONTINUE, mark)
+            for target, samples, marker in ((b"2", to_second, CONTINUE),
+                                            (str(count).encode(), to_last, END_OF_FILE)):
+                s.quiet()
+                mark = len(s.data)
+                s.send(b"g")
+                s.until(RECORD_PROMPT, mark)
+                s.quiet()
+                mark = len(s.data)
+                t0 = time.perf_counter()
+                s.send(target + b"\r")
+                samples.append(s.until(marker, mark) - t0)
+            rss[table] = max(rss.get(table, 0), s.peak_kb())
+            s.send(b"n")
+            s.finish()
+        result[table] = (median(to_second), median(to_last))
+    return result
+
+
+def scripted_rss(dbfpeek, data, rss):
+    scripts = {"T1K.DBF": b"Y" * 12, "T1M.DBF": None,
+               "T100M.DBF": b"Y" * 11 + b"G100000000\rY"}
+    for table, keys in scripts.items():
+        if keys is None:
+            stdin = open(os.path.join(data, "keys-1M.txt"), "rb")
+        else:
+            path = os.path.join(data, "keys-rss.txt")
+            with open(path, "wb") as f:
+                f.write(keys)
+            stdin = open(path, "rb")
+        # GNU time forks from its own small process, so the peak it reports
+        # is the program's.
+        with stdin, open(os.devnull, "wb") as out:
+            r = subprocess.run(["/usr/bin/time", "-f", "%M", dbfpeek, table], cwd=data,
+                               stdin=stdin, stdout=out, stderr=subprocess.PIPE, text=True,
+                               check=True)
+        rss[table] = max(rss.get(table, 0), int(r.stderr.split()[-1]))
+
+
+def waiting_cpu(dbfpeek, data, sessions=3, seconds=5.0):
+    """Processor time of sessions left waiting: at the key wait of the first
+    screen, and in the line editor after G."""
+    out = {}
+    for where in ("key wait", "line editor"):
+        group = []
+        for _ in range(sessions):
+            s = Session([dbfpeek, "T1M.DBF"], data)
+            s.until(FIRST_SCREEN)
+            if where == "line editor":
+                mark = len(s.data)
+                s.send(b"y")
+                s.until(CONTINUE, mark)
+                s.quiet()
+                mark = len(s.data)
+                s.send(b"g")
+                s.until(RECORD_PROMPT, mark)
+            s.quiet(0.1)
+            group.append(s)
+        before = [s.cpu_ns() for s in group]
+        time.sleep(seconds)
+        after = [s.cpu_ns() for s in group]
+        for s in group:
+            s.send(b"\x1b\rn" if where == "line editor" else b"n")
+            s.finish()
+        out[where] = median([(a - b) / 1e6 for a, b in zip(after, before)])
+    return out
+
+
+def shown_characters(screen):
+    return sum(len(line.rstrip()) for line in screen.display)
+
+
+def terminal_bytes(dbfpeek, data, screens=10):
+    import pyte
+    screen = pyte.Screen(80, 25)
+    stream = pyte.ByteStream(screen)
+    s = Session([dbfpeek, "T1M.DBF"], data)
+    s.until(FIRST_SCREEN)
+    s.quiet(0.1)
+    stream.feed(bytes(s.data))
+    report = (len(s.data), shown_characters(screen))
+    pairs = []
+    for _ in range(screens):
+        mark = len(s.data)
+        s.send(b"y")
+        s.until(CONTINUE, mark)
+        s.quiet(0.1)
+        chunk = bytes(s.data[mark:])
+        stream.feed(chunk)
+        pairs.append((len(chunk), shown_characters(screen)))
+    s.send(b"n")
+    s.finish()
+    return report, pairs
+
+
+def big_directory(dbfpeek, data, runs):
+    """First screen with 100,000 entries beside the table, against a near-empty
+    directory, and the directory listings each run makes."""
+    big = os.path.join(data, "bigdir")
+    small = os.path.join(data, "smalldir")
+    entries = 100000
+    os.makedirs(big, exist_ok=True)
+    os.makedirs(small, exist_ok=True)
+    stamp = os.path.join(big, "entry100000")
+    if not os.path.exists(stamp):
+        for i in range(1, entries + 1):
+            os.close(os.open(os.path.join(big, f"entry{i:06d}"), os.O_CREAT | os.O_WRONLY, 0o644))
+    with open(os.path.join(data, "T1K.DBF"), "rb") as f:
+        table = f.read()
+    for d in (big, small):
+        for old in ("SALES.DBF", "sales.dbf"):
+            if os.path.exists(os.path.join(d, old)):
+                os.unlink(os.path.join(d, old))
+    with open(os.path.join(small, "SALES.DBF"), "wb") as f:
+        f.write(table)
+
+    def first_screen(cwd):
+        samples = []
+        for _ in range(runs):
+            s = Session([dbfpeek, "sales"], cwd)
+            samples.append(s.until(FIRST_SCREEN) - s.start)
+            s.send(b"n")
+            s.finish()
+        return median(samples)
+
+    def listings(cwd):
+        trace = os.path.join(data, "strace.txt")
+        subprocess.run(["strace", "-f", "-qq", "-e", "trace=openat", "-o", trace, dbfpeek,
+                        "sales"], cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       check=True)
+        with open(trace) as f:
+            return sum(1 for line in f if "O_DIRECTORY" in line)
+
+    out = {"near-empty": (first_screen(small), listings(small))}
+    for name in ("SALES.DBF", "sales.dbf"):
+        with open(os.path.join(big, name), "wb") as f:
+            f.write(table)
+        out[name] = (first_screen(big), listings(big))
+        os.unlink(os.path.join(big, name))
+    return out
+
+
+def profile(dbfpeek, data):
+    """The functions the scripted run spends its time in: perf when it works
+    here, else callgrind over the first 20,000 records."""
+    keys = os.path.join(data, "keys-1M.txt")
+    record = os.path.join(data, "perf.data")
+    with open(keys, "rb") as stdin:
+        r = subprocess.run(["perf", "record", "-q", "-F", "2000", "-o", record, "--", dbfpeek,
+                            "T1M.DBF"], cwd=data, stdin=stdin, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+    if r.returncode == 0:
+        report = subprocess.run(["perf", "report", "-q", "-i", record, "--stdio", "--no-children",
+                                 "--sort", "dso,symbol", "--percent-limit", "1.5"],
+                                capture_output=True, text=True)
+        lines = [l.rstrip().removesuffix("-      -").rstrip() for l in report.stdout.splitlines()
+                 if l.strip() and not l.startswith("#")]
+        if lines:
+            return "perf record -F 2000 (samples of the whole run, self time)", lines[:25]
+    few = os.path.join(data, "keys-20k.txt")
+    with open(few, "wb") as f:
+        f.write(b"Y" * 20001)
+    out = os.path.join(data, "callgrind.out")
+    with open(few, "rb") as stdin:
+        subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", dbfpeek,
+                        "T1M.DBF"], cwd=data, stdin=stdin, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=True)
+    report = subprocess.run(["callgrind_annotate", out], capture_output=True, text=True).stdout
+    lines = [l.rstrip() for l in report.splitlines() if "?" not in l and l.strip()][:30]
+    return "callgrind, first 20,000 records (instructions, self)", lines
+
+
+# --- the report ---------------------------------------------------------
+
+def machine():
+    model = "unknown processor"
+    with open("/proc/cpuinfo") as f:
+        for line in f:
+            if line.startswith("model name"):
+                model = line.split(":", 1)[1].strip()
+                break
+    with open("/proc/meminfo") as f:
+        mem_kb = int(f.readline().split()[1])
+    compiler = subprocess.run(["c++", "--version"], capture_output=True, text=True).stdout.splitlines()[0]
+    return (f"{model}, {os.cpu_count()} processors, {mem_kb // 1024} MB; Linux "
+            f"{platform.release()}; {compiler}")
+
+
+def verdict(ok):
+    return "met" if ok else "**missed**"
+
+
+def write_report(path, figures):
+    f = figures
+    lines = []
+    add = lines.append
+    add("# Benchmarks")
+    add("")
+    add("Written by `make bench` (bench/run.py); every figure below comes from the one run of "
+        f"{f['date']}. Do not edit by hand: change bench/ and run it again.")
+    add("")
+    add(f"- Machine: {f['machine']}")
+    add(f"- Binary: `{f['binary']}` (CMake build type {f['build_type']})")
+    add("- Tables (generated by bench/make_tables.py into the build directory): "
+        "T1K.DBF, 10 records of 78 bytes in 6 fields (1 KB); T1M.DBF, 1,000,000 records of the "
+        "same layout (78 MB); T100M.DBF, a sparse file of 2.1 GB whose header claims 100,000,000 "
+        "records of 21 bytes in 6 fields of the same names and types.")
+    add("- Times are medians of several runs (hyperfine for whole runs, a Python pseudo-terminal "
+        "driver for screens); every ratio compares figures of this same run.")
+    add("")
+    add("## Budgets")
+    add("")
+    add("| budget | measured | |")
+    add("|---|---|---|")
+    for name, measured, ok in f["budgets"]:
+        add(f"| {name} | {measured} | {verdict(ok)} |")
+    add("")
+    add("## Scripted run")
+    add("")
+    add("Standard input a file of 1,000,002 `Y` keys (Y to list, one per record, one for the "
+        "end-of-file pause), the whole of T1M.DBF browsed, run in the tables' directory. The floor "
+        "(bench/floor.cpp) makes the same two positioned reads per record and writes the same "
+        f"bytes in 64 KB blocks; its output is {'byte for byte' if f['same'] else 'NOT'} the "
+        f"same as dbfpeek's ({f['out_bytes']:,} bytes, compared with cmp).")
+    add("")
+    add("| command | median | runs | ratio to its floor |")
+    add("|---|---|---|---|")
+    res = f["ours"]
+    for label, command in f["commands"]:
+        r = res[label]
+        ratio = ""
+        if label.startswith("dbfpeek"):
+            floor = res[label.replace("dbfpeek", "floor")]["median"]
+            ratio = f"{r['median'] / floor:.2f}"
+        add(f"| `{command}` | {r['median']:.3f} s | {len(r['times'])} | {ratio} |")
+    ours = res["dbfpeek > /dev/null"]["median"]
+    add("")
+    add("| peer | command | median | runs | peer time / dbfpeek time |")
+    add("|---|---|---|---|---|")
+    for label, command in f["peers"]:
+        r = f["peer_results"][label]
+        add(f"| {label} | `{command}` | {r['median']:.3f} s | {len(r['times'])} | "
+            f"{r['median'] / ours:.2f} |")
+    add("")
+    add("## Screens on a pseudo-terminal")
+    add("")
+    add("A pseudo-terminal of 25 lines by 80 columns, TERM=xterm-256color, LANG=C.UTF-8; the "
+        "driver answers the cursor position query at once. First screen: from the start of the "
+        "process until \"List records (Y/N)?\" has arrived. G: from the answer's Enter until "
+        "the record's screen has arrived (its continue question, or the end-of-file text).")
+    add("")
+    add("| table | first screen | G to record 2 | G to the last record | last / 2 | peak RSS |")
+    add("|---|---|---|---|---|---|")
+    for label, table, count in SIZES:
+        second, last = f["jumps"][table]
+        add(f"| {label} | {f['first'][table] * 1000:.2f} ms | {second * 1000:.2f} ms | "
+            f"{last * 1000:.2f} ms (G{count}) | {last / second:.2f} | {f['rss'][table] / 1024:.2f} MB |")
+    add("")
+    add("Peak RSS is the largest of the pseudo-terminal sessions above and a scripted run "
+        "(all records of T1K.DBF and T1M.DBF; ten records and G to the last for T100M.DBF).")
+    add("")
+    add("## Opening in a big directory")
+    add("")
+    add("The table (T1K.DBF's bytes) alone in a directory, and beside 100,000 other entries; "
+        "started as `dbfpeek sales`, so the qualified name is C:\\...\\SALES.DBF. Listings: the "
+        "directories opened for listing (strace -e trace=openat, O_DIRECTORY).")
+    add("")
+    add("| directory | name on disk | first screen | listings |")
+    add("|---|---|---|---|")
+    t, n = f["bigdir"]["near-empty"]
+    add(f"| near-empty | SALES.DBF | {t * 1000:.2f} ms | {n} |")
+    for name in ("SALES.DBF", "sales.dbf"):
+        t, n = f["bigdir"][name]
+        add(f"| 100,000 entries | {name} | {t * 1000:.2f} ms | {n} |")
+    add("")
+    add("## Waiting")
+    add("")
+    add("Processor time (from /proc/PID/schedstat) of three sessions left waiting 5 s, median: at "
+        "the first screen's key wait, and in the line editor after G.")
+    add("")
+    add("| wait | processor time per 5 s |")
+    add("|---|---|")
+    for where, ms in f["cpu"].items():
+        add(f"| {where} | {ms:.3f} ms |")
+    add("")
+    add("## Terminal bytes")
+    add("")
+    add("Bytes written to the pseudo-terminal for each screen, against the characters the screen "
+        "then shows (per line, the cells up to its last non-blank one; pyte's screen model). The "
+        "first row is the structure report, then ten record screens of T1M.DBF reached with Y.")
+    add("")
+    add("| screen | bytes | characters shown | ratio |")
+    add("|---|---|---|---|")
+    b, c = f["report_bytes"]
+    add(f"| structure report | {b} | {c} | {b / c:.2f} |")
+    for i, (b, c) in enumerate(f["screens"], 1):
+        add(f"| record {i} | {b} | {c} | {b / c:.2f} |")
+    add("")
+    add("## Profile of the scripted run")
+    add("")
+    add(f"{f['profile'][0]}:")
+    add("")
+    add("```")
+    lines.extend(f["profile"][1])
+    add("```")
+    notes = os.path.join(HERE, "notes.md")
+    if os.path.exists(notes):
+        add("")
+        with open(notes) as n:
+            lines.extend(n.read().rstrip().splitlines())
+    with open(path, "w") as out:
+        out.write("\n".join(lines) + "\n")
+
+
+def main():
+    build = os.path.abspath(sys.argv[1])
+    build_type = sys.argv[2] if len(sys.argv) > 2 else "Release"
+    dbfpeek = os.path.join(build, "dbfpeek")
+    floor = os.path.join(build, "bench", "floor")
+    data = os.path.join(build, "bench-data")
+    quick = os.environ.get("BENCH_QUICK") == "1"
+    ensure_peers()
+    log("tables")
+    subprocess.run([PYTHON, os.path.join(HERE, "make_tables.py"), data], check=True)
+    figures = {"date": time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime()), "machine": machine(),
+               "binary": os.path.relpath(dbfpeek, ROOT), "build_type": build_type}
+    log("scripted runs")
+    (figures["commands"], figures["peers"], figures["ours"], figures["peer_results"],
+     figures["same"], figures["out_bytes"]) = scripted_runs(dbfpeek, floor, data, 3 if quick else 5)
+    log("first screens")
+    figures["first"], rss = first_screens(dbfpeek, data, 5 if quick else 21)
+    log("jumps")
+    figures["jumps"] = jumps(dbfpeek, data, 3 if quick else 9, rss)
+    scripted_rss(dbfpeek, data, rss)
+    figures["rss"] = rss
+    log("big directory")
+    figures["bigdir"] = big_directory(dbfpeek, data, 5 if quick else 15)
+    log("waiting")
+    figures["cpu"] = waiting_cpu(dbfpeek, data)
+    log("terminal bytes")
+    figures["report_bytes"], figures["screens"] = terminal_bytes(dbfpeek, data)
+    log("profile")
+    figures["profile"] = profile(dbfpeek, data)
+
+    res = figures["ours"]
+    budgets = []
+    for route in ("/dev/null", "file"):
+        ratio = res[f"dbfpeek > {route}"]["median"] / res[f"floor > {route}"]["median"]
+        budgets.append((f"scripted run, output to {route}: within 1.25 x the floor",
+                        f"{ratio:.2f} x", ratio <= 1.25))
+    ratio = res["dbfpeek | cat"]["median"] / res["floor | cat"]["median"]
+    budgets.append(("scripted run, output to a pipe: within 1.25 x the floor", f"{ratio:.2f} x",
+                    ratio <= 1.25))
+    ours = res["dbfpeek > /dev/null"]["median"]
+    dump = figures["peer_results"]["dbfdump"]["median"]
+    budgets.append(("at least 3 x faster than dbfdump", f"{dump / ours:.2f} x", dump / ours >= 3))
+    loop = figures["peer_results"]["python3-dbfread loop"]["median"]
+    budgets.append(("faster than the dbfread loop", f"{loop / ours:.2f} x", loop > ours))
+    view = figures["peer_results"]["dbview"]["median"]
+    budgets.append(("against dbview (reported, not bound)", f"dbfpeek takes {ours / view:.2f} x "
+                    "dbview's time", True))
+    near, _ = figures["bigdir"]["near-empty"]
+    exact_t, exact_n = figures["bigdir"]["SALES.DBF"]
+    blind_t, blind_n = figures["bigdir"]["sales.dbf"]
+    budgets.append(("100,000 entries, name exactly as qualified: first screen within 2 x a "
+                    "near-empty directory", f"{exact_t / near:.2f} x ({exact_n} listings)",
+                    exact_t / near <= 2))
+    budgets.append(("100,000 entries, name found case-blind: at most one listing",
+                    f"{blind_n} listings ({blind_t / near:.2f} x the near-empty time)",
+                    blind_n <= 1))
+    first = figures["first"]
+    grow = first["T100M.DBF"] / first["T1K.DBF"]
+    budgets.append(("first screen within 10% from the smallest table to the largest",
+                    f"{(grow - 1) * 100:+.1f}%", abs(grow - 1) <= 0.10))
+    for which, index in (("G to record 2", 0), ("G to the last record", 1)):
+        small = figures["jumps"]["T1K.DBF"][index]
+        large = figures["jumps"]["T100M.DBF"][index]
+        budgets.append((f"{which} within 10% from the smallest table to the largest",
+                        f"{(large / small - 1) * 100:+.1f}%", abs(large / small - 1) <= 0.10))
+    peak = max(rss.values()) / 1024
+    budgets.append(("peak RSS under 4 MB at every size", f"{peak:.2f} MB at most", peak < 4))
+    worst = max(figures["cpu"].values())
+    budgets.append(("under 10 ms of processor time per 5 s of waiting", f"{worst:.3f} ms at most",
+                    worst < 10))
+    ratios = [b / c for b, c in figures["screens"]]
+    budgets.append(("terminal bytes under 1.5 x the characters shown (record screens)",
+                    f"{max(ratios):.2f} x at most", max(ratios) < 1.5))
+    figures["budgets"] = budgets
+    target = os.path.join(ROOT, "docs", "benchmarks.md")
+    write_report(target, figures)
+    for name, measured, ok in budgets:
+        log(f"{verdict(ok).strip('*'):6} {name}: {measured}")
+    log(f"wrote {os.path.relpath(target, ROOT)}")
+
+
+if __name__ == "__main__":
+    main()
