@@ -50,7 +50,8 @@ void line_end() {
 }
 
 void blanks(int n) {
-  static const char spaces[] = "                                                                    ";
+  static const char spaces[] =
+      "                                                                    ";
   while (n > 0) {
     const int k = n < 64 ? n : 64;
     put(spaces, static_cast<size_t>(k));
@@ -183,7 +184,8 @@ int main(int argc, char** argv) {
           continue;
         case 'D': {
           auto part = [&](int start, int n) {
-            for (int c = start - 1; c < start - 1 + n && c < length; ++c) shown[shown_length++] = v[c];
+            for (int c = start - 1; c < start - 1 + n && c < length; ++c)
+              shown[shown_length++] = v[c];
           };
           part(5, 2);
           shown[shown_length++] = '/';

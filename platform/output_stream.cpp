@@ -29,16 +29,30 @@ OutputStream::~OutputStream() {
   flush();
 }
 
+namespace {
+
+// On a terminal without screen handling: the bytes it would act on as a
+// control, other than the line ends, tab, bell, VT and FF.
+bool drives_terminal(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  const bool kept = b == 7 || (b >= 9 && b <= 13);
+  return (b < 32 && !kept) || b == 127;
+}
+
+}  // namespace
+
 void OutputStream::append(std::string_view bytes) {
   if (!to_terminal_) {
     buffer_.append(bytes);
     return;
   }
-  for (char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    const bool kept = b == 7 || (b >= 9 && b <= 13);
-    const bool control = (b < 32 && !kept) || b == 127;
-    buffer_.push_back(control ? '?' : c);
+  while (!bytes.empty()) {
+    std::size_t n = 0;
+    while (n < bytes.size() && !drives_terminal(bytes[n])) ++n;
+    buffer_.append(bytes.substr(0, n));
+    if (n == bytes.size()) break;
+    buffer_.push_back('?');
+    bytes.remove_prefix(n + 1);
   }
 }
 

@@ -2,6 +2,7 @@
 #include "viewer/field_table.h"
 
 #include "services/files/file_channel.h"
+#include "services/files/viewer_error.h"
 
 namespace dbfpeek {
 
@@ -33,8 +34,17 @@ FieldTable read_field_table(FileChannel& channel, int16_t field_count) {
   return table;
 }
 
+// The bytes middle_part(record body, offset, width) gives, and its 5 for a
+// count or a start below its domain.
+std::string_view field_view(std::string_view record_body, const FieldInfo& field) {
+  if (field.width < 0 || field.offset < 1) raise_error(5);
+  const auto start = static_cast<std::size_t>(field.offset - 1);
+  if (start >= record_body.size()) return {};
+  return record_body.substr(start, static_cast<std::size_t>(field.width));
+}
+
 Text field_value(const Text& record_body, const FieldInfo& field) {
-  return TextOps::middle_part(record_body, field.offset, field.width);
+  return Text(field_view(record_body, field));
 }
 
 }  // namespace dbfpeek

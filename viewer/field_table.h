@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "services/text/text_ops.h"
@@ -31,5 +32,7 @@ FieldTable read_field_table(FileChannel& channel, int16_t field_count);
 // The bytes of the field within the record body: shorter or empty when the
 // body ends earlier. A field whose offset wrapped below 1 raises 5.
 Text field_value(const Text& record_body, const FieldInfo& field);
+// The same bytes, seen where they stand in the body.
+std::string_view field_view(std::string_view record_body, const FieldInfo& field);
 
 }  // namespace dbfpeek

@@ -6,6 +6,7 @@
 #include "services/files/file_channel.h"
 #include "services/files/rounding.h"
 #include "services/keyboard/keyboard_input.h"
+#include "services/text/number_text.h"
 #include "viewer/viewer.h"
 
 namespace dbfpeek {
@@ -16,38 +17,69 @@ namespace {
 // 1 would leave the record number where it is.
 constexpr double single_whole_limit = 16777216.0;
 
-Text date_text(const Text& value) {
-  using namespace TextOps;
-  return concat(
-      concat(concat(concat(middle_part(value, 5, 2), "/"), middle_part(value, 7, 2)), "/"),
-      middle_part(value, 3, 2));
+// middle_part's bytes for a start of 2 or more, seen in place.
+std::string_view middle_view(std::string_view s, std::size_t start, std::size_t count) {
+  if (start > s.size()) return {};
+  return s.substr(start - 1, count);
 }
 
 }  // namespace
 
+// The shown text is built in `out`, whose storage is used again from one
+// field and record to the next.
+void format_value_into(std::string_view type, std::string_view value, Text& out) {
+  out.clear();
+  if (type == "C") {
+    out.append(value.substr(0, 60));
+  } else if (type == "D") {
+    out.append(middle_view(value, 5, 2));
+    out += '/';
+    out.append(middle_view(value, 7, 2));
+    out += '/';
+    out.append(middle_view(value, 3, 2));
+  } else if (type == "F" || type == "N") {
+    out.append(value);
+  } else if (type == "L") {
+    out += '.';
+    out.append(value);
+    out += '.';
+  } else if (type == "M") {
+    out.append(value.substr(0, 1) == " " ? "memo" : "MEMO");
+  }
+}
+
 Text format_value(const Text& type, const Text& value) {
-  using namespace TextOps;
-  if (text_equal(type, "C")) return text_length(value) <= 60 ? value : left_part(value, 60);
-  if (text_equal(type, "D")) return date_text(value);
-  if (text_equal(type, "F") || text_equal(type, "N")) return value;
-  if (text_equal(type, "L")) return concat(concat(".", value), ".");
-  if (text_equal(type, "M")) return text_equal(left_part(value, 1), " ") ? "memo" : "MEMO";
-  return "";
+  Text out;
+  format_value_into(type, value, out);
+  return out;
 }
 
 RecordData Viewer::read_record(double record_number) {
+  RecordData record;
+  read_record(record_number, record);
+  return record;
+}
+
+void Viewer::read_record(double record_number, RecordData& into) {
   const DbfHeader& h = state_.header;
   const int32_t position =
       round_to_int32(h.header_length + (record_number - 1.0) * h.record_length + 1.0);
   channel_.seek(position);
-  RecordData record;
-  record.deletion_flag = channel_.read_text(1);
-  record.body = channel_.read_text(h.record_length);
-  return record;
+  channel_.read_text(1, into.deletion_flag);
+  channel_.read_text(h.record_length, into.body);
 }
 
 void Viewer::show_record_heading() {
   Console& c = console_;
+  // The count's item (its text and the blank after it) does not change from
+  // one record to the next: it is made once.
+  if (count_item_.empty() || count_of_item_ != state_.header.record_count) {
+    NumberText::NumberChars item;
+    NumberText::single_text(state_.header.record_count, item);
+    item.push(' ');
+    count_item_ = item.view();
+    count_of_item_ = state_.header.record_count;
+  }
   c.clear_screen();
   c.print_text("Record Number", PrintEnd::next_zone);
   c.print_single(state_.current_record, PrintEnd::stay);
@@ -55,7 +87,7 @@ void Viewer::show_record_heading() {
   c.tab_to(40);
   c.print_text("", PrintEnd::stay);
   c.print_text("Total ", PrintEnd::stay);
-  c.print_single(state_.header.record_count, PrintEnd::new_line);
+  c.print_text(count_item_, PrintEnd::new_line);
 }
 
 double Viewer::current_value() const {
@@ -112,13 +144,14 @@ void Viewer::browse_records(RecordNumber start) {
   state_.current_record = start;
   state_.whole_record = 0;
   while (within_records()) {
-    const RecordData record = read_record(current_value());
-    current_flag_ = record.deletion_flag;
+    read_record(current_value(), record_);
+    current_flag_ = record_.deletion_flag;
     show_record_heading();
     state_.line_counter = 1;
     for (const FieldInfo& field : state_.fields) {
       c.print_text(field.name, PrintEnd::stay);
-      c.print_text(format_value(field.type, field_value(record.body, field)), PrintEnd::new_line);
+      format_value_into(field.type, field_view(record_.body, field), shown_);
+      c.print_text(shown_, PrintEnd::new_line);
       state_.line_counter = static_cast<int16_t>(state_.line_counter + 1);
       if (state_.line_counter > 21) {
         pause_page();

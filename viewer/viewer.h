@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "viewer/dbf_header.h"
 #include "viewer/field_table.h"
@@ -43,6 +44,8 @@ class Viewer {
   bool show_structure();
   void browse_records(RecordNumber start);
   RecordData read_record(double record_number);
+  // The same reads into `into`, whose storage is used again.
+  void read_record(double record_number, RecordData& into);
   void show_record_heading();
 
   const ViewerState& state() const { return state_; }
@@ -61,6 +64,12 @@ class Viewer {
   FileChannel& channel_;
   ViewerState state_;
   Text current_flag_;  // the deletion flag of the record on the screen
+  // Storage the browser uses again for every record: the record read, the
+  // shown text of one field, and the record count's printed item.
+  RecordData record_;
+  Text shown_;
+  Text count_item_;
+  RecordNumber count_of_item_ = 0;
 };
 
 // Waits for a key and returns it (nothing echoed).
@@ -71,5 +80,7 @@ Text right_align(int n, int width);
 
 // The shown text of a field value by the field's type character.
 Text format_value(const Text& type, const Text& value);
+// The same text, built in `out` (which it replaces).
+void format_value_into(std::string_view type, std::string_view value, Text& out);
 
 }  // namespace dbfpeek

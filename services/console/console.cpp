@@ -131,24 +131,62 @@ void Console::stream_byte(uint8_t byte) {
   }
 }
 
-void Console::write_text(const Text& text) {
-  if (text.empty()) return;
-  if (!stream_ && column_ - 1 + static_cast<int>(text.size()) <= width() &&
-      std::none_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) < 32; })) {
-    before_screen_use();
-    screen_.put_block(line_, column_, text);
-    column_ += static_cast<int>(text.size());
-    return;
+namespace {
+
+// The bytes the screen route acts on instead of showing them.
+bool acted_on(uint8_t byte) {
+  return byte == 7 || (byte >= 9 && byte <= 13) || (byte >= 28 && byte <= 31);
+}
+
+// The bytes the stream route does not write as they are.
+bool stream_special(uint8_t byte) {
+  return byte == 0 || (byte >= 9 && byte <= 13);
+}
+
+// The length of the run of bytes from the start that `special` leaves alone.
+template <typename Special>
+std::size_t plain_run(std::string_view text, Special special) {
+  std::size_t n = 0;
+  while (n < text.size() && !special(static_cast<uint8_t>(text[n]))) ++n;
+  return n;
+}
+
+}  // namespace
+
+// Shown bytes go into their cells a line's rest at a time: the same cells and
+// the same cursor as one byte after another by the rule of a shown byte.
+void Console::show_run(std::string_view bytes) {
+  before_screen_use();
+  while (!bytes.empty()) {
+    if (column_ > width()) screen_line_end();
+    const std::size_t room = static_cast<std::size_t>(width() - column_ + 1);
+    const std::size_t n = bytes.size() < room ? bytes.size() : room;
+    screen_.put_block(line_, column_, bytes.substr(0, n));
+    column_ += static_cast<int>(n);
+    bytes.remove_prefix(n);
   }
-  if (stream_ && std::none_of(text.begin(), text.end(), [](char c) {
-        auto b = static_cast<uint8_t>(c);
-        return b == 0 || b == 9 || (b >= 10 && b <= 13);
-      })) {
-    stream_->write(text);
-    stream_column_ += static_cast<int>(text.size());
-    return;
+}
+
+// Runs of plain bytes go out at once; each byte with a rule of its own is
+// then handled by that rule.
+void Console::write_text(std::string_view text) {
+  while (!text.empty()) {
+    if (stream_) {
+      const std::size_t n = plain_run(text, stream_special);
+      if (n > 0) {
+        stream_->write(text.substr(0, n));
+        stream_column_ += static_cast<int>(n);
+      }
+      text.remove_prefix(n);
+    } else {
+      const std::size_t n = plain_run(text, acted_on);
+      if (n > 0) show_run(text.substr(0, n));
+      text.remove_prefix(n);
+    }
+    if (text.empty()) break;
+    write_byte(static_cast<uint8_t>(text.front()));
+    text.remove_prefix(1);
   }
-  for (char c : text) write_byte(static_cast<uint8_t>(c));
 }
 
 void Console::end_line() {
@@ -165,7 +203,13 @@ void Console::screen_end_line() {
 }
 
 void Console::write_blanks(int count) {
-  if (count > 0) write_text(Text(static_cast<size_t>(count), ' '));
+  static constexpr std::string_view line_of_blanks =
+      "                                                                                ";
+  while (count > 0) {
+    const int n = std::min(count, static_cast<int>(line_of_blanks.size()));
+    write_text(line_of_blanks.substr(0, static_cast<std::size_t>(n)));
+    count -= n;
+  }
 }
 
 void Console::fit(int length) {
@@ -193,13 +237,13 @@ void Console::finish(PrintEnd end) {
   }
 }
 
-void Console::print_item(const Text& item, PrintEnd end) {
+void Console::print_item(std::string_view item, PrintEnd end) {
   if (!item.empty()) fit(static_cast<int>(item.size()));
   write_text(item);
   finish(end);
 }
 
-void Console::print_text(const Text& text, PrintEnd end) {
+void Console::print_text(std::string_view text, PrintEnd end) {
   print_item(text, end);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "services/console/screen.h"
 #include "services/text/text_ops.h"
@@ -23,12 +24,12 @@ class Console {
   // H is moved to line H - 1 with one scroll before the first write.
   Console(Screen& screen, platform::OutputStream* stream, int start_line = 1, int start_column = 1);
 
-  void print_text(const Text& text, PrintEnd end);
+  void print_text(std::string_view text, PrintEnd end);
   void print_int(int16_t value, PrintEnd end);
   void print_single(float value, PrintEnd end);
   void tab_to(int column);
   void clear_screen();
-  void write_text(const Text& text);
+  void write_text(std::string_view text);
   void end_line();
 
   // For the line editor.
@@ -60,8 +61,9 @@ class Console {
   void show_byte(uint8_t byte);
   void screen_line_end();
   void stream_byte(uint8_t byte);
+  void show_run(std::string_view bytes);
   void write_blanks(int count);
-  void print_item(const Text& item, PrintEnd end);
+  void print_item(std::string_view item, PrintEnd end);
   void fit(int length);
   void finish(PrintEnd end);
 

@@ -7,11 +7,17 @@
 namespace dbfpeek {
 
 void Console::print_int(int16_t value, PrintEnd end) {
-  print_item(NumberText::int_text(value) + " ", end);
+  NumberText::NumberChars item;
+  NumberText::int_text(value, item);
+  item.push(' ');
+  print_item(item.view(), end);
 }
 
 void Console::print_single(float value, PrintEnd end) {
-  print_item(NumberText::single_text(value) + " ", end);
+  NumberText::NumberChars item;
+  NumberText::single_text(value, item);
+  item.push(' ');
+  print_item(item.view(), end);
 }
 
 }  // namespace dbfpeek

@@ -137,19 +137,30 @@ std::string FileChannel::read_block(int16_t n) {
 }
 
 Text FileChannel::read_text(int16_t n) {
+  Text text;
+  read_text(n, text);
+  return text;
+}
+
+void FileChannel::read_text(int16_t n, Text& into) {
   if (!is_open()) raise_error(52);
   if (n < 0) raise_error(5);
-  if (n == 0) return Text();
-  Text text;
+  into.clear();
+  if (n == 0) return;
   try {
-    text.resize(static_cast<std::size_t>(n));
+    into.resize(static_cast<std::size_t>(n));
   } catch (const std::bad_alloc&) {
     raise_error(14);
   }
-  int64_t k = read_once(fs_, fd_, text.data(), text.size(), position_);
-  text.resize(static_cast<std::size_t>(k));
+  int64_t k = 0;
+  try {
+    k = read_once(fs_, fd_, into.data(), into.size(), position_);
+  } catch (...) {
+    into.clear();  // a failed read delivers nothing
+    throw;
+  }
+  into.resize(static_cast<std::size_t>(k));
   position_ += k;
-  return text;
 }
 
 void FileChannel::close() {

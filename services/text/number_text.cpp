@@ -1,11 +1,12 @@
 // Number texts: the sign character, then the digits in the one display style
 // of the screens (seven significant digits at most, halves rounded up, fixed
 // notation unless the number is too large or its digits reach too far right).
+// Every step works on a few bytes in place: a record screen prints numbers
+// for every record, and none of them needs storage of its own.
 #include "services/text/number_text.h"
 
 #include <cmath>
 #include <cstdlib>
-#include <string>
 
 #include "services/text/decimal_digits.h"
 
@@ -15,82 +16,168 @@ namespace {
 
 constexpr int shown_digit_count = 7;
 
-void drop_trailing_zeros(std::string& digits, int& exponent) {
-  while (digits.size() > 1 && digits.back() == '0') {
-    digits.pop_back();
-    ++exponent;
+// A magnitude as up to 16 decimal digits D read as an integer, times ten to
+// the power exponent.
+struct Digits {
+  std::array<char, rounded_digit_count> d{};
+  int n = 0;
+  int exponent = 0;
+};
+
+// Appends the decimal digits of value, the first not zero (a lone 0 for 0).
+void append_decimal(uint64_t value, Digits& to) {
+  char reversed[20];
+  int k = 0;
+  do {
+    reversed[k++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (k > 0) to.d[static_cast<std::size_t>(to.n++)] = reversed[--k];
+}
+
+void append_decimal(uint64_t value, NumberChars& out) {
+  char reversed[20];
+  int k = 0;
+  do {
+    reversed[k++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (k > 0) out.push(reversed[--k]);
+}
+
+// The 16 correctly rounded digits of the magnitude. Below 10^16 a whole
+// number is its own exact expansion, of at most 16 digits: those digits are
+// the rounded ones (sixteen_digits would give them followed by zeros, and
+// the zeros are dropped next), so no wide arithmetic is needed.
+Digits rounded_digits(float value) {
+  Digits out;
+  const double magnitude = std::fabs(static_cast<double>(value));
+  if (magnitude < 1e16 && magnitude == std::floor(magnitude)) {
+    append_decimal(static_cast<uint64_t>(magnitude), out);
+    return out;
+  }
+  const DecimalDigits rounded = sixteen_digits(value);
+  for (char c : rounded.digits) out.d[static_cast<std::size_t>(out.n++)] = c;
+  out.exponent = rounded.exponent;
+  return out;
+}
+
+void drop_trailing_zeros(Digits& digits) {
+  while (digits.n > 1 && digits.d[static_cast<std::size_t>(digits.n - 1)] == '0') {
+    --digits.n;
+    ++digits.exponent;
   }
 }
 
 // Keeps seven digits, adding one to the seventh when the eighth is 5 or more.
-void reduce_to_shown_digits(std::string& digits, int& exponent) {
-  if (digits.size() <= static_cast<std::size_t>(shown_digit_count)) return;
-  const bool round_up = digits[shown_digit_count] >= '5';
-  exponent += static_cast<int>(digits.size()) - shown_digit_count;
-  digits.resize(shown_digit_count);
+void reduce_to_shown_digits(Digits& digits) {
+  if (digits.n <= shown_digit_count) return;
+  const bool round_up = digits.d[shown_digit_count] >= '5';
+  digits.exponent += digits.n - shown_digit_count;
+  digits.n = shown_digit_count;
   if (!round_up) return;
   int i = shown_digit_count - 1;
-  while (i >= 0 && digits[static_cast<std::size_t>(i)] == '9') {
-    digits[static_cast<std::size_t>(i)] = '0';
+  while (i >= 0 && digits.d[static_cast<std::size_t>(i)] == '9') {
+    digits.d[static_cast<std::size_t>(i)] = '0';
     --i;
   }
   if (i < 0) {
-    digits = "1";
-    exponent += shown_digit_count;
+    digits.d[0] = '1';
+    digits.n = 1;
+    digits.exponent += shown_digit_count;
   } else {
-    ++digits[static_cast<std::size_t>(i)];
+    ++digits.d[static_cast<std::size_t>(i)];
   }
 }
 
-// The magnitude D * 10^x with D of n digits: digits holds D.
-std::string fixed_notation(const std::string& digits, int exponent) {
-  const int n = static_cast<int>(digits.size());
-  const int before_point = n + exponent;
-  if (before_point >= n) return digits + std::string(static_cast<std::size_t>(exponent), '0');
-  if (before_point > 0) {
-    return digits.substr(0, static_cast<std::size_t>(before_point)) + "." +
-           digits.substr(static_cast<std::size_t>(before_point));
-  }
-  return "." + std::string(static_cast<std::size_t>(-before_point), '0') + digits;
+std::string_view digit_view(const Digits& digits, int from, int to) {
+  return std::string_view(digits.d.data() + from, static_cast<std::size_t>(to - from));
 }
 
-std::string exponent_notation(const std::string& digits, int exponent) {
-  const int n = static_cast<int>(digits.size());
-  const int e = exponent + n - 1;
-  std::string text = digits.substr(0, 1);
-  if (n > 1) text += "." + digits.substr(1);
-  text += e >= 0 ? "E+" : "E-";
+// The magnitude D * 10^x with D of n digits.
+void fixed_notation(const Digits& digits, NumberChars& out) {
+  const int n = digits.n;
+  const int before_point = n + digits.exponent;
+  if (before_point >= n) {
+    out.append(digit_view(digits, 0, n));
+    for (int i = 0; i < digits.exponent; ++i) out.push('0');
+  } else if (before_point > 0) {
+    out.append(digit_view(digits, 0, before_point));
+    out.push('.');
+    out.append(digit_view(digits, before_point, n));
+  } else {
+    out.push('.');
+    for (int i = 0; i < -before_point; ++i) out.push('0');
+    out.append(digit_view(digits, 0, n));
+  }
+}
+
+void exponent_notation(const Digits& digits, NumberChars& out) {
+  const int n = digits.n;
+  const int e = digits.exponent + n - 1;
+  out.push(digits.d[0]);
+  if (n > 1) {
+    out.push('.');
+    out.append(digit_view(digits, 1, n));
+  }
+  out.append(e >= 0 ? "E+" : "E-");
   const int size = std::abs(e);
-  if (size < 10) text += '0';
-  text += std::to_string(size);
-  return text;
+  if (size < 10) out.push('0');
+  append_decimal(static_cast<uint64_t>(size), out);
 }
 
 }  // namespace
 
-Text int_text(int16_t value) {
+void int_text(int16_t value, NumberChars& out) {
   const int wide = value;
-  return (wide < 0 ? "-" : " ") + std::to_string(std::abs(wide));
+  out.clear();
+  out.push(wide < 0 ? '-' : ' ');
+  append_decimal(static_cast<uint64_t>(std::abs(wide)), out);
+}
+
+void single_text(float value, NumberChars& out) {
+  out.clear();
+  const char sign = std::signbit(value) && value != 0.0f ? '-' : ' ';
+  if (value == 0.0f) {
+    out.append(" 0");
+    return;
+  }
+  // Overflow raises 6 before a value gets here, so these never reach a
+  // screen; they still get a defined text.
+  if (std::isnan(value)) {
+    out.append(" NaN");
+    return;
+  }
+  out.push(sign);
+  if (std::isinf(value)) {
+    out.append("Inf");
+    return;
+  }
+
+  Digits digits = rounded_digits(value);
+  drop_trailing_zeros(digits);
+  reduce_to_shown_digits(digits);
+  drop_trailing_zeros(digits);
+
+  const bool fixed = std::abs(digits.exponent) <= shown_digit_count &&
+                     digits.n + digits.exponent <= shown_digit_count;
+  if (fixed) {
+    fixed_notation(digits, out);
+  } else {
+    exponent_notation(digits, out);
+  }
+}
+
+Text int_text(int16_t value) {
+  NumberChars out;
+  int_text(value, out);
+  return Text(out.view());
 }
 
 Text single_text(float value) {
-  const Text sign = std::signbit(value) && value != 0.0f ? "-" : " ";
-  if (value == 0.0f) return " 0";
-  // Overflow raises 6 before a value gets here, so these never reach a
-  // screen; they still get a defined text.
-  if (std::isnan(value)) return " NaN";
-  if (std::isinf(value)) return sign + "Inf";
-
-  DecimalDigits rounded = sixteen_digits(value);
-  std::string digits = rounded.digits;
-  int exponent = rounded.exponent;
-  drop_trailing_zeros(digits, exponent);
-  reduce_to_shown_digits(digits, exponent);
-  drop_trailing_zeros(digits, exponent);
-
-  const int n = static_cast<int>(digits.size());
-  const bool fixed = std::abs(exponent) <= shown_digit_count && n + exponent <= shown_digit_count;
-  return sign + (fixed ? fixed_notation(digits, exponent) : exponent_notation(digits, exponent));
+  NumberChars out;
+  single_text(value, out);
+  return Text(out.view());
 }
 
 }  // namespace dbfpeek::NumberText

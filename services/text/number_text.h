@@ -2,13 +2,39 @@
 // minus), then at most seven significant digits in fixed or exponent notation.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "services/text/text_ops.h"
 
 namespace dbfpeek::NumberText {
 
+// A number text built in place, so that printing a number needs no storage
+// of its own. Room for the longest text (sign, seven digits, point, exponent:
+// at most 13 bytes) and the blank a printed number takes after it.
+class NumberChars {
+ public:
+  void push(char c) {
+    if (size_ < bytes_.size()) bytes_[size_++] = c;
+  }
+  void append(std::string_view s) {
+    for (char c : s) push(c);
+  }
+  void clear() { size_ = 0; }
+  std::string_view view() const { return std::string_view(bytes_.data(), size_); }
+
+ private:
+  std::array<char, 16> bytes_{};
+  std::size_t size_ = 0;
+};
+
 Text int_text(int16_t value);
 Text single_text(float value);
+
+// The same texts, written into `out` (which they replace).
+void int_text(int16_t value, NumberChars& out);
+void single_text(float value, NumberChars& out);
 
 }  // namespace dbfpeek::NumberText
