@@ -142,7 +142,7 @@ void single_text(float value, NumberChars& out) {
     out.append(" 0");
     return;
   }
-  // Overflow raises 6 before a value gets here, so these never reach a
+  // Overflow raises its code before a value gets here, so these never reach a
   // screen; they still get a defined text.
   if (std::isnan(value)) {
     out.append(" NaN");
