@@ -87,6 +87,11 @@ int HostFileSystem::current_directory(std::string& out) {
   }
 }
 
+bool HostFileSystem::exists_as_given(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
 HostFileSystem& host_file_system() {
   static HostFileSystem host;
   return host;

@@ -39,6 +39,13 @@ class FileSystem {
   virtual int list_directory(const std::string& path, std::vector<std::string>& names) = 0;
   // The process's working directory, an absolute path. 0, or -errno.
   virtual int current_directory(std::string& out) = 0;
+  // Whether the path, taken byte for byte, names something that exists
+  // (symbolic links followed). Only a shortcut past looking names up: false
+  // whenever that is not known for sure, never a failure.
+  virtual bool exists_as_given(const std::string& path) {
+    (void)path;
+    return false;
+  }
 };
 
 // The real host. Holds no state; tests derive from it to change one call.
@@ -51,6 +58,7 @@ class HostFileSystem : public FileSystem {
   int close(int fd) override;
   int list_directory(const std::string& path, std::vector<std::string>& names) override;
   int current_directory(std::string& out) override;
+  bool exists_as_given(const std::string& path) override;
 };
 
 // The one real host file system of the process.

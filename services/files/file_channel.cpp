@@ -52,8 +52,9 @@ void release(platform::FileSystem& fs, int fd) {
 
 // Finds, checks and opens the table's host file for reading only; never
 // creates it. Returns the descriptor.
-int open_host_file(platform::FileSystem& fs, const QualifiedName& name, OpenPurpose purpose) {
-  std::string path = resolve_host_path(name, fs, purpose);
+int open_host_file(platform::FileSystem& fs, const QualifiedName& name, OpenPurpose purpose,
+                   EntryMemo& memo) {
+  std::string path = resolve_host_path(name, fs, purpose, &memo);
   FileStatus st;
   int r = retry_interrupted([&] { return fs.status(path, st); });
   if (r < 0) raise_refusal(fs, path, r, purpose);
@@ -100,7 +101,7 @@ void FileChannel::check_exists(const Text& name) {
   QualifiedName q = qualify(fs_, name);
   if (is_open()) raise_error(ErrorCode::file_already_open);
   if (q.device) raise_error(ErrorCode::device_unavailable);
-  int fd = open_host_file(fs_, q, OpenPurpose::check);
+  int fd = open_host_file(fs_, q, OpenPurpose::check, memo_);
   release(fs_, fd);
 }
 
@@ -108,7 +109,7 @@ void FileChannel::open_binary(const Text& name) {
   QualifiedName q = qualify(fs_, name);
   if (is_open()) raise_error(ErrorCode::file_already_open);
   if (q.device) raise_error(ErrorCode::device_unavailable);
-  fd_ = open_host_file(fs_, q, OpenPurpose::byte_access);
+  fd_ = open_host_file(fs_, q, OpenPurpose::byte_access, memo_);
   position_ = 0;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "services/files/host_path.h"
 #include "services/text/text_ops.h"
 
 namespace dbfpeek {
@@ -36,6 +37,8 @@ class FileChannel {
 
  private:
   platform::FileSystem& fs_;
+  // The entries looked up by the existence check, for the open that follows.
+  EntryMemo memo_;
   int fd_ = -1;
   int64_t position_ = 0;  // 0-based offset of the next read
 };

@@ -47,13 +47,38 @@ std::string choose_entry(const std::vector<std::string>& entries, const Text& co
   return best == nullptr ? std::string() : *best;
 }
 
+const std::string* EntryMemo::find(const std::string& directory, const Text& component) const {
+  for (const Found& f : found_) {
+    if (f.directory == directory && f.component == component) return &f.entry;
+  }
+  return nullptr;
+}
+
+void EntryMemo::keep(const std::string& directory, const Text& component,
+                     const std::string& entry) {
+  found_.push_back(Found{directory, component, entry});
+}
+
 std::string resolve_host_path(const QualifiedName& name, platform::FileSystem& fs,
-                              OpenPurpose purpose) {
+                              OpenPurpose purpose, EntryMemo* memo) {
   if (name.drive != current_drive)
     raise_error(ErrorCode::device_unavailable);  // the host knows no such drive
   const auto& parts = name.components;
   // The name ends in a separator: every component is a directory on the way.
   bool names_directory = parts.empty() || parts.back().name.empty();
+  // When every typed component stands in its directory exactly as typed,
+  // the exact match wins each lookup below: the path is that one, and no
+  // listing is needed to know it.
+  std::string exact = "/";
+  bool typed = false;
+  for (const NameComponent& part : parts) {
+    if (part.name.empty()) continue;
+    exact = join(exact, part.name);
+    typed = typed || !part.from_host;
+  }
+  if (names_directory && exact != "/") exact += '/';
+  if (!typed || fs.exists_as_given(exact)) return exact;
+
   std::string path = "/";
   std::vector<std::string> entries;
   for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -62,6 +87,12 @@ std::string resolve_host_path(const QualifiedName& name, platform::FileSystem& f
     if (part.from_host) {
       path = join(path, part.name);
       continue;
+    }
+    if (memo != nullptr) {
+      if (const std::string* found = memo->find(path, part.name)) {
+        path = join(path, *found);
+        continue;
+      }
     }
     bool is_last = !names_directory && i + 1 == parts.size();
     int listed = retry_interrupted([&] { return fs.list_directory(path, entries); });
@@ -79,6 +110,7 @@ std::string resolve_host_path(const QualifiedName& name, platform::FileSystem& f
     } else {
       raise_error(open_failure_code(-listed, purpose));
     }
+    if (memo != nullptr) memo->keep(path, part.name, entry);
     path = join(path, entry);
   }
   if (names_directory && path != "/") path += '/';

@@ -1,0 +1,82 @@
+// How often the name lookup lists a directory, seen through the file-system
+// seam: a directory beside many other entries costs the open a listing only
+// when the table's name is not on disk exactly as qualified, and then once
+// for the existence check and the open together.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "services/files/file_channel.h"
+#include "services/files/viewer_error.h"
+#include "tests/files/file_test_support.h"
+
+namespace dbfpeek {
+namespace {
+
+using testing::HostCall;
+using testing::ScriptedFileSystem;
+using testing::TempTree;
+
+class DirectoryListings : public ::testing::Test {
+ protected:
+  TempTree tree{"/tmp/dbfpeek.files.list.XXXXXX"};
+  ScriptedFileSystem fs;
+
+  void SetUp() override { fs.cwd = tree.root(); }
+
+  // Opens the name as the viewer does (the check, then the open) and gives
+  // the first byte of the file opened.
+  char open_first_byte(const std::string& name) {
+    FileChannel channel(fs);
+    channel.check_exists(name);
+    channel.open_binary(name);
+    const char first = channel.read_block(1)[0];
+    channel.close();
+    return first;
+  }
+};
+
+TEST_F(DirectoryListings, NoneWhenTheNameIsOnDiskExactlyAsQualified) {
+  tree.directory("DATA");
+  tree.file("DATA/SALES.DBF", "S");
+  tree.file("DATA/sales.dbf", "s");
+  EXPECT_EQ(open_first_byte("DATA\\SALES.DBF"), 'S');
+  EXPECT_EQ(fs.calls[HostCall::list], 0);
+}
+
+TEST_F(DirectoryListings, EachDirectoryOnceWhenTheNameIsFoundCaseBlind) {
+  struct Case {
+    const char* name;
+    char first;
+    int listings;
+  };
+  tree.directory("data");
+  tree.file("data/sales.dbf", "s");
+  tree.file("data/Sales.dbf", "S");  // before sales.dbf in byte order
+  tree.directory("DOCS");
+  tree.file("DOCS/notes.dbf", "n");
+  const Case cases[] = {
+      {"DATA\\SALES.DBF", 'S', 2},  // the working directory and data
+      {"DOCS\\NOTES.DBF", 'n', 2},  // DOCS is exact, but the name as a whole is not
+  };
+  for (const Case& c : cases) {
+    fs.calls.clear();
+    EXPECT_EQ(open_first_byte(c.name), c.first) << c.name;
+    EXPECT_EQ(fs.calls[HostCall::list], c.listings) << c.name;
+  }
+}
+
+TEST_F(DirectoryListings, AMissingNameIsStillLookedUpAndReported) {
+  tree.directory("data");
+  FileChannel channel(fs);
+  try {
+    channel.check_exists("DATA\\NONE.DBF");
+    FAIL() << "no such file";
+  } catch (const ViewerError& e) {
+    EXPECT_EQ(e.code(), 53);
+  }
+  EXPECT_EQ(fs.calls[HostCall::list], 2);
+}
+
+}  // namespace
+}  // namespace dbfpeek
