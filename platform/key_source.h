@@ -23,6 +23,10 @@ class KeySource {
   virtual std::optional<Key> take_key() = 0;
   // Sleeps in the kernel until a key may be waiting (or a signal arrived).
   virtual void wait() = 0;
+  // True when take_key is sure to deliver a key (or the end) without
+  // sleeping, so that what is shown need not be written out before it; false
+  // when unsure.
+  virtual bool key_ready() { return false; }
   // Empties the type-ahead: the terminal's input queue and what is decoded.
   virtual void discard() = 0;
   // True when the keys are the bytes of a redirected standard input.

@@ -2,15 +2,12 @@
 // every output of the program goes through.
 #include "platform/output_stream.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include <unistd.h>
 
 namespace dbfpeek::platform {
-namespace {
-// Large reports are written out in pieces of this size even without a flush.
-constexpr size_t flush_threshold = 64 * 1024;
-}  // namespace
 
 bool write_all(int fd, const char* data, size_t size) {
   while (size > 0) {
@@ -24,6 +21,9 @@ bool write_all(int fd, const char* data, size_t size) {
   }
   return true;
 }
+
+OutputStream::OutputStream(int fd, bool to_terminal)
+    : fd_(fd), to_terminal_(to_terminal), block_(new char[block_size]) {}
 
 OutputStream::~OutputStream() {
   flush();
@@ -41,35 +41,37 @@ bool drives_terminal(char c) {
 
 }  // namespace
 
+void OutputStream::copy_in(std::string_view bytes) {
+  // More than the block has room for: fill it, write it out, go on.
+  while (!bytes.empty()) {
+    const std::size_t n = std::min(bytes.size(), block_size - used_);
+    std::memcpy(block_.get() + used_, bytes.data(), n);
+    used_ += n;
+    bytes.remove_prefix(n);
+    if (used_ == block_size) flush();
+  }
+}
+
 void OutputStream::append(std::string_view bytes) {
   if (!to_terminal_) {
-    buffer_.append(bytes);
+    copy_in(bytes);
     return;
   }
+  // Runs of harmless bytes at once, each control between them as '?'.
   while (!bytes.empty()) {
     std::size_t n = 0;
     while (n < bytes.size() && !drives_terminal(bytes[n])) ++n;
-    buffer_.append(bytes.substr(0, n));
+    copy_in(bytes.substr(0, n));
     if (n == bytes.size()) break;
-    buffer_.push_back('?');
+    copy_in("?");
     bytes.remove_prefix(n + 1);
   }
 }
 
-void OutputStream::write(std::string_view bytes) {
-  append(bytes);
-  if (buffer_.size() >= flush_threshold) flush();
-}
-
-void OutputStream::write_byte(char byte) {
-  append(std::string_view(&byte, 1));
-  if (buffer_.size() >= flush_threshold) flush();
-}
-
 void OutputStream::flush() {
-  if (buffer_.empty()) return;
-  write_all(fd_, buffer_.data(), buffer_.size());
-  buffer_.clear();
+  if (used_ == 0) return;
+  write_all(fd_, block_.get(), used_);
+  used_ = 0;
 }
 
 }  // namespace dbfpeek::platform

@@ -1,36 +1,51 @@
 // Standard output as a byte stream (the console's stream route): bytes are
-// gathered in a buffer and written out by flush(). A failed write (a full
-// disk, a closed pipe) is not reported; the bytes are dropped.
+// gathered in a block of 64 KiB, written out when the block is full and by
+// flush(). A failed write (a full disk, a closed pipe) is not reported; the
+// bytes are dropped.
 #pragma once
 
-#include <string>
+#include <cstddef>
+#include <cstring>
+#include <memory>
 #include <string_view>
 
 namespace dbfpeek::platform {
 
 class OutputStream {
  public:
+  static constexpr std::size_t block_size = 64 * 1024;
+
   // `to_terminal`: the stream is a terminal that gets no screen handling (TERM
   // dumb). Control bytes that a terminal would act on (ESC and so escape
   // sequences, character-set shifts, backspace, DEL) are then written as '?',
   // so that no table byte can drive it; the line ends, tab, bell, VT and FF
   // stay.
-  explicit OutputStream(int fd = 1, bool to_terminal = false)
-      : fd_(fd), to_terminal_(to_terminal) {}
+  explicit OutputStream(int fd = 1, bool to_terminal = false);
   ~OutputStream();
   OutputStream(const OutputStream&) = delete;
   OutputStream& operator=(const OutputStream&) = delete;
 
-  void write(std::string_view bytes);
-  void write_byte(char byte);
+  void write(std::string_view bytes) {
+    if (!to_terminal_ && bytes.size() <= block_size - used_) {
+      std::memcpy(block_.get() + used_, bytes.data(), bytes.size());
+      used_ += bytes.size();
+      if (used_ == block_size) flush();
+      return;
+    }
+    append(bytes);
+  }
+  void write_byte(char byte) { write(std::string_view(&byte, 1)); }
   void flush();
 
  private:
+  // The way of every byte that does not simply go into the block.
   void append(std::string_view bytes);
+  void copy_in(std::string_view bytes);
 
   int fd_;
   bool to_terminal_;
-  std::string buffer_;
+  std::unique_ptr<char[]> block_;
+  std::size_t used_ = 0;
 };
 
 // Writes all bytes to fd, retrying after signals and short writes; false when

@@ -84,6 +84,8 @@ struct RestoreRecord {
   std::atomic<bool> sigint_is_break{true};
   std::atomic<bool> interrupted{false};
   std::atomic<unsigned> arrived{0};
+  std::atomic<int> input_fd{-1};  // standard input read ahead; -1: none
+  std::atomic<int64_t> input_offset{0};
   int wake_read = -1;
   int wake_write = -1;
   bool installed = false;
@@ -94,6 +96,7 @@ struct RestoreRecord {
 static_assert(std::atomic<unsigned>::is_always_lock_free);
 static_assert(std::atomic<int>::is_always_lock_free);
 static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<int64_t>::is_always_lock_free);
 
 RestoreRecord record;
 
@@ -219,7 +222,27 @@ void publish_restore_bytes(std::string_view bytes) {
   record.live.store(next);
 }
 
+void arm_input_give_back(int fd, int64_t offset) {
+  record.input_offset.store(offset);
+  record.input_fd.store(fd);
+}
+
+void note_input_taken(int64_t offset) {
+  record.input_offset.store(offset, std::memory_order_relaxed);
+}
+
+void disarm_input_give_back(int fd) {
+  int armed = fd;
+  record.input_fd.compare_exchange_strong(armed, -1);
+}
+
+void give_back_input_now() {
+  const int fd = record.input_fd.load();
+  if (fd >= 0) ::lseek(fd, static_cast<off_t>(record.input_offset.load()), SEEK_SET);
+}
+
 void restore_terminal_now() {
+  give_back_input_now();
   if (!record.settings_known.load()) return;
   const RestoreSettings& s = record.settings;
   const int live = record.live.exchange(-1);
@@ -250,6 +273,10 @@ void drain_wake() {
 
 bool interrupt_waiting() {
   return record.interrupted.load();
+}
+
+bool signals_waiting() {
+  return record.arrived.load() != 0;
 }
 
 bool take_interrupt() {

@@ -20,6 +20,7 @@
 // - SIGPIPE: ignored, so that a closed standard output only makes writes fail.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include <termios.h>
@@ -57,8 +58,21 @@ void forget_restore();
 void publish_restore_bytes(std::string_view bytes);
 
 // Writes the published restore bytes, once, and puts back the start
-// settings. Async-signal-safe; safe to repeat.
+// settings; moves a standard input read ahead back to just after the last
+// key taken. Async-signal-safe; safe to repeat.
 void restore_terminal_now();
+
+// A standard input read ahead in blocks (a regular file): the offset just
+// after the last key taken, to which restore_terminal_now moves the file, so
+// that a program reading the same input after this one, even after a signal
+// ended this one, gets the keys not taken. Set by the key source alone; it
+// is part of the restore record only because a handler must reach it.
+void arm_input_give_back(int fd, int64_t offset);
+void note_input_taken(int64_t offset);
+void disarm_input_give_back(int fd);
+// Moves the input back now (what restore_terminal_now does for it).
+// Async-signal-safe.
+void give_back_input_now();
 
 // The default action of SIGTSTP, taken on the main line: the process stops
 // here until SIGCONT (unless its process group is orphaned).
@@ -70,6 +84,8 @@ int wake_fd();
 void drain_wake();
 // SIGINT arrived and take_interrupt has not yet taken it.
 bool interrupt_waiting();
+// A stop, resume or resize arrived that take_signals has not yet taken.
+bool signals_waiting();
 // SIGINT from outside since the last call.
 bool take_interrupt();
 // The flags of stop, resume and resize since the last call.

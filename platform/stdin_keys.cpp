@@ -1,30 +1,96 @@
-// Bytes of a redirected standard input as keys. One byte is read at a time,
-// so that nothing after the bytes used is taken from a shared input.
+// Bytes of a redirected standard input as keys. A regular file is read ahead
+// a block at a time with positioned reads, which leave the file's offset
+// alone; the offset is set just after the last key taken at the end (here,
+// and by the signal handlers through the restore record). Any other input is
+// read one byte at a time, so that nothing after the bytes used is taken from
+// a shared input.
 #include "platform/stdin_keys.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <utility>
+
+#include "platform/signals.h"
 
 namespace dbfpeek::platform {
 
 StdinKeys::StdinKeys(int fd, std::function<bool()> interrupted,
-                     std::function<bool(int)> wait_readable)
-    : fd_(fd), interrupted_(std::move(interrupted)), wait_readable_(std::move(wait_readable)) {
+                     std::function<bool(int)> wait_readable, std::function<void()> signal_step)
+    : fd_(fd),
+      interrupted_(std::move(interrupted)),
+      wait_readable_(std::move(wait_readable)),
+      signal_step_(std::move(signal_step)) {
   if (!interrupted_) interrupted_ = [] { return false; };
+  struct stat st;
+  if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
+    const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+    if (at >= 0) {
+      read_ahead_ = true;
+      next_offset_ = at;
+      arm_input_give_back(fd_, next_offset_);
+    }
+  }
+}
+
+StdinKeys::~StdinKeys() {
+  if (!read_ahead_) return;
+  ::lseek(fd_, static_cast<off_t>(next_offset_), SEEK_SET);
+  disarm_input_give_back(fd_);
+}
+
+bool StdinKeys::key_ready() {
+  if (at_end_ || read_ahead_ || known_waiting_ > 0) return true;
+  int waiting = 0;
+  if (::ioctl(fd_, FIONREAD, &waiting) == 0 && waiting > 0) {
+    known_waiting_ = waiting;
+    return true;
+  }
+  return false;
+}
+
+std::optional<Key> StdinKeys::take_from_file() {
+  for (;;) {
+    if (held_from_ < held_to_) {
+      const uint8_t byte = block_[held_from_++];
+      ++next_offset_;
+      note_input_taken(next_offset_);
+      return Key{Key::Kind::character, byte};
+    }
+    if (signal_step_) signal_step_();
+    const ssize_t n = ::pread(fd_, block_.data(), block_.size(), static_cast<off_t>(next_offset_));
+    if (n > 0) {
+      held_from_ = 0;
+      held_to_ = static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    // The end, or a read error, which ends the input as well.
+    at_end_ = true;
+    return std::nullopt;
+  }
 }
 
 std::optional<Key> StdinKeys::take_key() {
   for (;;) {
     if (interrupted_()) return Key{Key::Kind::ctrl_break, 0};
     if (at_end_) return std::nullopt;
-    if (wait_readable_ && !wait_readable_(fd_)) continue;
+    if (read_ahead_) return take_from_file();
+    if (known_waiting_ > 0) {
+      if (signal_step_) signal_step_();
+    } else if (wait_readable_ && !wait_readable_(fd_)) {
+      continue;
+    }
     uint8_t byte = 0;
     const ssize_t n = ::read(fd_, &byte, 1);
-    if (n == 1) return Key{Key::Kind::character, byte};
+    if (n == 1) {
+      if (known_waiting_ > 0) --known_waiting_;
+      return Key{Key::Kind::character, byte};
+    }
+    known_waiting_ = 0;
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       // A non-blocking descriptor: sleep until it has a byte.

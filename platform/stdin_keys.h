@@ -1,7 +1,13 @@
-// The keys of a redirected standard input: its bytes, one at a time, with no
-// decoding at all.
+// The keys of a redirected standard input: its bytes, with no decoding at
+// all. A regular file is read ahead in blocks, and every end of the run moves
+// its offset back to just after the last key taken; from a pipe, a socket or
+// a device only the bytes taken are read, one at a time, so that a reader
+// after this program loses nothing.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -15,24 +21,45 @@ class StdinKeys : public KeySource {
   // Ctrl+Break (none: never). `wait_readable(fd)`, when given, sleeps until
   // fd has a byte or a signal arrived (then false), so that the signals are
   // applied while the input is waited for; without it the read itself waits.
+  // `signal_step`, when given, applies the signals that arrived where a byte
+  // is taken without waiting.
   explicit StdinKeys(int fd = 0, std::function<bool()> interrupted = {},
-                     std::function<bool(int)> wait_readable = {});
+                     std::function<bool(int)> wait_readable = {},
+                     std::function<void()> signal_step = {});
+  // Moves a file read ahead back to just after the last key taken.
+  ~StdinKeys() override;
+  StdinKeys(const StdinKeys&) = delete;
+  StdinKeys& operator=(const StdinKeys&) = delete;
 
-  // The next byte as a character key, reading it when none is held (this
+  // The next byte as a character key, reading when none is held (this
   // blocks until a byte or the end arrives); nothing at the end.
   std::optional<Key> take_key() override;
   // take_key does its own waiting.
   void wait() override {}
+  // A byte is held, the input is a file (whose reads never wait) or has
+  // ended, or the bytes waiting in a pipe or socket are known.
+  bool key_ready() override;
   // Bytes not yet read are the rest of the input, not keys typed ahead.
   void discard() override {}
   bool redirected() const override { return true; }
   bool at_end() const override { return at_end_; }
 
  private:
+  std::optional<Key> take_from_file();
+
   int fd_;
   std::function<bool()> interrupted_;
   std::function<bool(int)> wait_readable_;
+  std::function<void()> signal_step_;
   bool at_end_ = false;
+  // A regular file: read ahead with positioned reads from next_offset_ on.
+  bool read_ahead_ = false;
+  int64_t next_offset_ = 0;  // the file offset just after the last key taken
+  std::array<uint8_t, 16 * 1024> block_{};
+  std::size_t held_from_ = 0;
+  std::size_t held_to_ = 0;
+  // Anything else: bytes known to be waiting (FIONREAD), not yet read.
+  int known_waiting_ = 0;
 };
 
 }  // namespace dbfpeek::platform

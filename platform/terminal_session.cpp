@@ -85,6 +85,10 @@ void TerminalSession::apply_signals() {
   if (display_ && (arrived.resume || arrived.resize)) display_->repaint(arrived.resume);
 }
 
+void TerminalSession::apply_signals_if_any() {
+  if (signals_waiting()) apply_signals();
+}
+
 bool TerminalSession::take_interrupt() {
   return platform::take_interrupt();
 }

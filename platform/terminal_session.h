@@ -59,6 +59,9 @@ class TerminalSession : public Terminal {
   // stops, and on continuing sets raw mode again and repaints; a resume sets
   // raw mode again and repaints; a resize repaints at the new size.
   void apply_signals();
+  // The same step, only when a signal asks for it: for a key taken without
+  // waiting. Costs no system call otherwise.
+  void apply_signals_if_any();
   // SIGINT since the last call: the break key, taken by the key sources in
   // its place among the typed bytes.
   bool take_interrupt();

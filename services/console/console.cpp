@@ -3,6 +3,7 @@
 #include "services/console/console.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/output_stream.h"
 
@@ -143,10 +144,25 @@ bool stream_special(uint8_t byte) {
   return byte == 0 || (byte >= 9 && byte <= 13);
 }
 
+// Whether any of the eight bytes of w is below n (n at most 128).
+constexpr bool any_below(uint64_t w, uint64_t n) {
+  constexpr uint64_t ones = 0x0101010101010101u;
+  constexpr uint64_t highs = 0x8080808080808080u;
+  return ((w - ones * n) & ~w & highs) != 0;
+}
+
 // The length of the run of bytes from the start that `special` leaves alone.
-template <typename Special>
+// Every special byte is below `Below`, so eight bytes none of which is below
+// it are passed at once.
+template <uint64_t Below, typename Special>
 std::size_t plain_run(std::string_view text, Special special) {
   std::size_t n = 0;
+  while (n + 8 <= text.size()) {
+    uint64_t w;
+    std::memcpy(&w, text.data() + n, 8);
+    if (any_below(w, Below)) break;
+    n += 8;
+  }
   while (n < text.size() && !special(static_cast<uint8_t>(text[n]))) ++n;
   return n;
 }
@@ -172,14 +188,14 @@ void Console::show_run(std::string_view bytes) {
 void Console::write_text(std::string_view text) {
   while (!text.empty()) {
     if (stream_) {
-      const std::size_t n = plain_run(text, stream_special);
+      const std::size_t n = plain_run<14>(text, stream_special);
       if (n > 0) {
         stream_->write(text.substr(0, n));
         stream_column_ += static_cast<int>(n);
       }
       text.remove_prefix(n);
     } else {
-      const std::size_t n = plain_run(text, acted_on);
+      const std::size_t n = plain_run<32>(text, acted_on);
       if (n > 0) show_run(text.substr(0, n));
       text.remove_prefix(n);
     }

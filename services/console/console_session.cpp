@@ -107,7 +107,8 @@ void ConsoleSession::wire_objects() {
     keys_ = std::make_unique<platform::TerminalKeys>(session, key_options);
   } else {
     keys_ = std::make_unique<platform::StdinKeys>(
-        options_.stdin_fd, interrupted, [&session](int fd) { return session.wait_readable(fd); });
+        options_.stdin_fd, interrupted, [&session](int fd) { return session.wait_readable(fd); },
+        [&session] { session.apply_signals_if_any(); });
   }
 }
 

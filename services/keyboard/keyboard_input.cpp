@@ -38,7 +38,10 @@ Text KeyboardInput::command_tail() const {
 
 Text KeyboardInput::poll_key() {
   if (keys_.redirected()) {
-    console_.flush();  // the read below may sleep
+    // What is shown goes out only when the read below may sleep: a driver
+    // must see the question before it answers, but keys already there need
+    // no write each.
+    if (!keys_.key_ready()) console_.flush();
     for (;;) {
       const auto key = keys_.take_key();
       if (!key) {

@@ -95,8 +95,12 @@ Key LineEditor::next_key() {
         return *key;
       }
     }
-    show_cursor_mark();
-    console_.flush();
+    // Shown and written out only when the wait may sleep; a redirected byte
+    // already there is taken at once.
+    if (!keys_.redirected() || !keys_.key_ready()) {
+      show_cursor_mark();
+      console_.flush();
+    }
     if (keys_.redirected()) {
       auto key = keys_.take_key();  // reads the next byte, sleeping until it comes
       hide_cursor_mark();
