@@ -25,33 +25,41 @@ std::string_view middle_view(std::string_view s, std::size_t start, std::size_t 
 
 }  // namespace
 
-// The shown text is built in `out`, whose storage is used again from one
-// field and record to the next.
-void format_value_into(std::string_view type, std::string_view value, Text& out) {
-  out.clear();
-  if (type == "C") {
-    out.append(value.substr(0, 60));
-  } else if (type == "D") {
-    out.append(middle_view(value, 5, 2));
-    out += '/';
-    out.append(middle_view(value, 7, 2));
-    out += '/';
-    out.append(middle_view(value, 3, 2));
-  } else if (type == "F" || type == "N") {
-    out.append(value);
-  } else if (type == "L") {
-    out += '.';
-    out.append(value);
-    out += '.';
-  } else if (type == "M") {
-    out.append(value.substr(0, 1) == " " ? "memo" : "MEMO");
+// The shown text, as a view of the value itself where it is shown as stored
+// (or cut), else of `scratch`, whose storage is used again from one field and
+// record to the next.
+std::string_view format_value_view(std::string_view type, std::string_view value, Text& scratch) {
+  if (type.size() != 1) return {};  // no type character: the empty text
+  switch (type.front()) {
+    case 'C':
+      return value.substr(0, 60);
+    case 'D':
+      scratch.clear();
+      scratch.append(middle_view(value, 5, 2));
+      scratch += '/';
+      scratch.append(middle_view(value, 7, 2));
+      scratch += '/';
+      scratch.append(middle_view(value, 3, 2));
+      return scratch;
+    case 'F':
+    case 'N':
+      return value;
+    case 'L':
+      scratch.clear();
+      scratch += '.';
+      scratch.append(value);
+      scratch += '.';
+      return scratch;
+    case 'M':
+      return value.substr(0, 1) == " " ? "memo" : "MEMO";
+    default:
+      return {};
   }
 }
 
 Text format_value(const Text& type, const Text& value) {
-  Text out;
-  format_value_into(type, value, out);
-  return out;
+  Text scratch;
+  return Text(format_value_view(type, value, scratch));
 }
 
 RecordData Viewer::read_record(double record_number) {
@@ -150,8 +158,8 @@ void Viewer::browse_records(RecordNumber start) {
     state_.line_counter = 1;
     for (const FieldInfo& field : state_.fields) {
       c.print_text(field.name, PrintEnd::stay);
-      format_value_into(field.type, field_view(record_.body, field), shown_);
-      c.print_text(shown_, PrintEnd::new_line);
+      c.print_text(format_value_view(field.type, field_view(record_.body, field), shown_),
+                   PrintEnd::new_line);
       state_.line_counter = static_cast<int16_t>(state_.line_counter + 1);
       if (state_.line_counter > 21) {
         pause_page();

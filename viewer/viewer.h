@@ -66,7 +66,7 @@ class Viewer {
   ViewerState state_;
   Text current_flag_;  // the deletion flag of the record on the screen
   // Storage the browser uses again for every record: the record read, the
-  // shown text of one field, and the record count's printed item.
+  // shown text of a field that is built, and the record count's printed item.
   RecordData record_;
   Text shown_;
   Text count_item_;
@@ -81,7 +81,8 @@ Text right_align(int n, int width);
 
 // The shown text of a field value by the field's type character.
 Text format_value(const Text& type, const Text& value);
-// The same text, built in `out` (which it replaces).
-void format_value_into(std::string_view type, std::string_view value, Text& out);
+// The same text, seen in the value itself or, where it must be built (D and
+// L), in `scratch`.
+std::string_view format_value_view(std::string_view type, std::string_view value, Text& scratch);
 
 }  // namespace dbfpeek

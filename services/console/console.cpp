@@ -163,6 +163,12 @@ std::size_t plain_run(std::string_view text, Special special) {
     if (any_below(w, Below)) break;
     n += 8;
   }
+  // The last few bytes of a text of eight or more, through the last eight.
+  if (n < text.size() && text.size() >= 8 && n + 8 > text.size()) {
+    uint64_t w;
+    std::memcpy(&w, text.data() + text.size() - 8, 8);
+    if (!any_below(w, Below)) return text.size();
+  }
   while (n < text.size() && !special(static_cast<uint8_t>(text[n]))) ++n;
   return n;
 }
@@ -186,22 +192,29 @@ void Console::show_run(std::string_view bytes) {
 // Runs of plain bytes go out at once; each byte with a rule of its own is
 // then handled by that rule.
 void Console::write_text(std::string_view text) {
+  if (stream_) {
+    write_stream(text);
+    return;
+  }
   while (!text.empty()) {
-    if (stream_) {
-      const std::size_t n = plain_run<14>(text, stream_special);
-      if (n > 0) {
-        stream_->write(text.substr(0, n));
-        stream_column_ += static_cast<int>(n);
-      }
-      text.remove_prefix(n);
-    } else {
-      const std::size_t n = plain_run<32>(text, acted_on);
-      if (n > 0) show_run(text.substr(0, n));
-      text.remove_prefix(n);
+    const std::size_t n = plain_run<32>(text, acted_on);
+    if (n > 0) show_run(text.substr(0, n));
+    if (n == text.size()) return;
+    write_byte(static_cast<uint8_t>(text[n]));
+    text.remove_prefix(n + 1);
+  }
+}
+
+void Console::write_stream(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t n = plain_run<14>(text, stream_special);
+    if (n > 0) {
+      stream_->write(text.substr(0, n));
+      stream_column_ += static_cast<int>(n);
     }
-    if (text.empty()) break;
-    write_byte(static_cast<uint8_t>(text.front()));
-    text.remove_prefix(1);
+    if (n == text.size()) return;
+    stream_byte(static_cast<uint8_t>(text[n]));
+    text.remove_prefix(n + 1);
   }
 }
 
@@ -254,8 +267,10 @@ void Console::finish(PrintEnd end) {
 }
 
 void Console::print_item(std::string_view item, PrintEnd end) {
-  if (!item.empty()) fit(static_cast<int>(item.size()));
-  write_text(item);
+  if (!item.empty()) {
+    fit(static_cast<int>(item.size()));
+    write_text(item);
+  }
   finish(end);
 }
 

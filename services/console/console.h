@@ -62,6 +62,7 @@ class Console {
   void screen_line_end();
   void stream_byte(uint8_t byte);
   void show_run(std::string_view bytes);
+  void write_stream(std::string_view text);
   void write_blanks(int count);
   void print_item(std::string_view item, PrintEnd end);
   void fit(int length);

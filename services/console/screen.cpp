@@ -34,6 +34,7 @@ std::string Screen::line_text(int line) const {
 }
 
 void Screen::mark_dirty(int line, int first, int last) {
+  blank_ = false;
   dirty_first_[line - 1] = std::min(dirty_first_[line - 1], first);
   dirty_last_[line - 1] = std::max(dirty_last_[line - 1], last);
 }
@@ -76,9 +77,14 @@ void Screen::scroll_print_area() {
 }
 
 void Screen::clear() {
-  std::fill(cells_.begin(), cells_.end(), ' ');
-  std::fill(dirty_first_.begin(), dirty_first_.end(), INT_MAX);
-  std::fill(dirty_last_.begin(), dirty_last_.end(), 0);
+  // A grid that is blank already (the stream route's, which only the line
+  // editor writes to) has nothing to blank and no column to forget.
+  if (!blank_) {
+    std::fill(cells_.begin(), cells_.end(), ' ');
+    std::fill(dirty_first_.begin(), dirty_first_.end(), INT_MAX);
+    std::fill(dirty_last_.begin(), dirty_last_.end(), 0);
+    blank_ = true;
+  }
   if (display_) display_->cleared();
   if (label_line_on_) show_label_line();
 }

@@ -81,6 +81,9 @@ class Screen {
   int bell_count_ = 0;
   int rest_line_ = 1;
   int rest_column_ = 1;
+  // No cell has been written since the grid was made or last cleared: every
+  // cell is blank and no column is dirty.
+  bool blank_ = true;
 };
 
 }  // namespace dbfpeek

@@ -149,10 +149,13 @@ Text FileChannel::read_text(int16_t n) {
 void FileChannel::read_text(int16_t n, Text& into) {
   if (!is_open()) raise_error(ErrorCode::bad_file_name_or_number);
   if (n < 0) raise_error(ErrorCode::illegal_function_call);
-  into.clear();
-  if (n == 0) return;
+  if (n == 0) {
+    into.clear();
+    return;
+  }
+  // The read overwrites what the text held: only its size is set, once.
   try {
-    into.resize(static_cast<std::size_t>(n));
+    if (into.size() != static_cast<std::size_t>(n)) into.resize(static_cast<std::size_t>(n));
   } catch (const std::bad_alloc&) {
     raise_error(ErrorCode::out_of_string_space);
   }

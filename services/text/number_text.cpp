@@ -154,6 +154,14 @@ void single_text(float value, NumberChars& out) {
     return;
   }
 
+  // A whole number of at most seven digits shows as its digits: they are
+  // all significant, none is rounded away, and the notation is fixed.
+  const double magnitude = std::fabs(static_cast<double>(value));
+  if (magnitude < 1e7 && magnitude == std::floor(magnitude)) {
+    append_decimal(static_cast<uint64_t>(magnitude), out);
+    return;
+  }
+
   Digits digits = rounded_digits(value);
   drop_trailing_zeros(digits);
   reduce_to_shown_digits(digits);
