@@ -37,7 +37,9 @@ void OutputStream::append(std::string_view bytes) {
   for (char c : bytes) {
     const auto b = static_cast<unsigned char>(c);
     const bool kept = b == 7 || (b >= 9 && b <= 13);
-    const bool control = (b < 32 && !kept) || b == 127;
+    // 0x80 to 0x9F are the 8-bit controls (CSI, OSC, DCS among them) on
+    // terminals that honour them.
+    const bool control = (b < 32 && !kept) || b == 127 || (b >= 0x80 && b <= 0x9F);
     buffer_.push_back(control ? '?' : c);
   }
 }
