@@ -38,9 +38,11 @@ void OutputStream::append(std::string_view bytes) {
   }
   for (char c : bytes) {
     const auto b = static_cast<unsigned char>(c);
-    // What stays: BEL, and HT to CR (tab, the line ends, VT and FF).
+    // What stays: BEL, and HT to CR (tab, the line ends, VT and FF). 0x80 to
+    // 0x9F are the 8-bit controls (CSI, OSC, DCS among them) on terminals
+    // that honour them.
     const bool kept = b == control::bel || (b >= control::tab && b <= control::carriage_return);
-    const bool acts = (b < ' ' && !kept) || b == control::del;
+    const bool acts = (b < ' ' && !kept) || b == control::del || (b >= 0x80 && b <= 0x9F);
     buffer_.push_back(acts ? '?' : c);
   }
 }
