@@ -11,24 +11,25 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/terminal_charset.h"
 
 namespace dbfpeek::platform {
 
 class TtyTerminal;
-
-enum class GlyphForm { utf8, ascii };
 
 class TerminalDisplay : public Display {
  public:
   // width and height are the grid's; the terminal's own size is read from it
   // (and again after a size change). `linux_console` selects the Linux
   // console's cursor-shape sequence instead of DECSCUSR.
-  TerminalDisplay(TtyTerminal& terminal, int width, int height, GlyphForm glyphs,
+  TerminalDisplay(TtyTerminal& terminal, int width, int height, TerminalCharset charset,
                   bool linux_console);
 
   void scrolled() override;
   void cleared() override;
   void bell() override;
+  // Cells already sent in bytes 128 to 255 are sent again at the next update.
+  void select_code_page(CodePage page) override;
   void update(const DisplayView& view) override;
 
   // Repaints what the terminal should show (after a size change or a stop),
@@ -51,13 +52,15 @@ class TerminalDisplay : public Display {
   void repaint_all(const uint8_t* cells);
   void send_line(int line, int first, int last, const uint8_t* cells);
   void apply_scrolls();
+  void resend_page_bytes();
   void place_cursor(const DisplayView& view);
   void record(const DisplayView& view);
 
   TtyTerminal& terminal_;
   int width_;
   int height_;
-  GlyphForm glyphs_;
+  GlyphSet glyphs_;
+  bool page_changed_ = false;
   bool linux_console_;
   int rows_;
   int cols_;

@@ -2,10 +2,12 @@
 #include "services/console/console_session.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/output_stream.h"
 #include "platform/process.h"
 #include "platform/signals.h"
+#include "platform/terminal_charset.h"
 #include "platform/terminal_display.h"
 #include "platform/terminal_tty.h"
 
@@ -55,10 +57,15 @@ ConsoleSession::ConsoleSession(const ConsoleSessionOptions& options) {
     }
 
     if (!dumb) {
-      const bool utf8 = options.utf8 ? *options.utf8 : platform::locale_is_utf8();
-      display_ = std::make_unique<platform::TerminalDisplay>(
-          *tty_, width, height, utf8 ? platform::GlyphForm::utf8 : platform::GlyphForm::ascii,
-          linux_console);
+      platform::TerminalCharset charset;
+      if (options.utf8) {
+        charset.form = *options.utf8 ? platform::GlyphForm::utf8 : platform::GlyphForm::ascii;
+      } else {
+        charset = platform::terminal_charset();
+      }
+      terminal_utf8_ = charset.form == platform::GlyphForm::utf8;
+      display_ = std::make_unique<platform::TerminalDisplay>(*tty_, width, height,
+                                                             std::move(charset), linux_console);
     }
 
     platform::TerminalRecord record;

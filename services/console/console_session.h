@@ -47,6 +47,8 @@ class ConsoleSession {
   platform::Terminal* terminal();
   bool stdin_is_terminal() const { return stdin_tty_; }
   bool stdout_is_terminal() const { return stdout_tty_; }
+  // Whether the terminal takes UTF-8 (and so sends typed characters in it).
+  bool terminal_utf8() const { return terminal_utf8_; }
 
   // Writes out what is gathered, then gives the terminal back: scroll region
   // off, line H blank, the cursor shown with the terminal's default shape at
@@ -56,6 +58,7 @@ class ConsoleSession {
  private:
   bool stdin_tty_ = false;
   bool stdout_tty_ = false;
+  bool terminal_utf8_ = false;
   bool restored_ = false;
   bool signals_installed_ = false;
   std::unique_ptr<platform::TtyTerminal> tty_;
