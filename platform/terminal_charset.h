@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/code_pages.h"
 
@@ -14,7 +15,11 @@ namespace dbfpeek::platform {
 enum class GlyphForm { utf8, native, ascii };
 
 struct TerminalCharset {
-  GlyphForm form = GlyphForm::ascii;
+  // A form alone: UTF-8 or ASCII, which need no codeset.
+  TerminalCharset(GlyphForm glyph_form = GlyphForm::ascii, std::string name = {})
+      : form(glyph_form), codeset(std::move(name)) {}
+
+  GlyphForm form;
   // The locale's codeset (nl_langinfo(CODESET)) for the native form.
   std::string codeset;
 };
