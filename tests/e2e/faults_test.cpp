@@ -284,7 +284,8 @@ TEST_F(TableChanges, ReplacedOrDeletedByNameGoesOnWithTheTableOpened) {
 
 TEST_F(Faults, FourDescriptorsAreEnoughOnTheTerminal) {
 #if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer runtime opens descriptors of its own (its memory checks use pipes)";
+  GTEST_SKIP()
+      << "the sanitizer runtime opens descriptors of its own (its memory checks use pipes)";
 #endif
   // Standard input, output and error take three; the table takes the fourth.
   // The signal wake pipe does not fit; keys and signals still work.
@@ -300,7 +301,8 @@ TEST_F(Faults, FourDescriptorsAreEnoughOnTheTerminal) {
 
 TEST_F(Faults, FourDescriptorsWithRedirectedOutputEndInTheTrapsLine) {
 #if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer runtime opens descriptors of its own (its memory checks use pipes)";
+  GTEST_SKIP()
+      << "the sanitizer runtime opens descriptors of its own (its memory checks use pipes)";
 #endif
   // Output to a file with the keys on the terminal: the terminal is opened
   // for the screen and takes the fourth descriptor, so the table cannot be
@@ -463,7 +465,12 @@ TEST_P(RandomMoments, TerminalRestoredEveryTime) {
     PtySession run(options({"long"}));
     wait_until_raw(run);
     run.send(long_keys);
-    ASSERT_TRUE(run.wait_for([&] { return run.raw_output().size() >= moment; })) << what;
+    // How much is written depends on how the typed-ahead keys meet the
+    // screens (a screen passed over while keys wait is not drawn), so a run
+    // can reach its last question with fewer bytes than the calm run wrote.
+    ASSERT_TRUE(run.wait_for([&] {
+      return run.raw_output().size() >= moment || at_last_question(run);
+    })) << what;
     run.signal(sig);
     if (sig == SIGTSTP) {
       // Stopped (or, in the test's orphaned process group, the stop is
