@@ -273,6 +273,9 @@ TEST_F(TableChanges, ReplacedOrDeletedByNameGoesOnWithTheTableOpened) {
 // --- Limits -----------------------------------------------------------------
 
 TEST_F(Faults, FourDescriptorsAreEnoughOnTheTerminal) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer runtime opens descriptors of its own (its memory checks use pipes)";
+#endif
   // Standard input, output and error take three; the table takes the fourth.
   // The signal wake pipe does not fit; keys and signals still work.
   PtySession run(limited("--nofile=4", {"sales"}));
@@ -286,6 +289,9 @@ TEST_F(Faults, FourDescriptorsAreEnoughOnTheTerminal) {
 }
 
 TEST_F(Faults, FourDescriptorsWithRedirectedOutputEndInTheTrapsLine) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer runtime opens descriptors of its own (its memory checks use pipes)";
+#endif
   // Output to a file with the keys on the terminal: the terminal is opened
   // for the screen and takes the fourth descriptor, so the table cannot be
   // opened. Running out of descriptors is the "File not found" of the check.
