@@ -6,19 +6,15 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include <gtest/gtest.h>
 
+#include "tests/harness/dbf_fixture.h"
 #include "tests/harness/pty_session.h"
-#include "tests/viewer/dbf_fixture.h"
+#include "tests/harness/temp_dir.h"
 
 namespace dbfpeek::testing {
 namespace {
-
-using test::PtyOptions;
-using test::PtySession;
 
 // "Alto da Nação" in Windows-1252: ç is 0xE7, ã is 0xE3.
 const std::string nacao = "Alto da Na\xe7\xe3o";
@@ -31,11 +27,6 @@ TableSpec place_table(uint8_t language_driver) {
   value.resize(16, ' ');
   t.records = {" " + value, " " + value};
   return t;
-}
-
-std::string slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class CodePages : public ::testing::Test {
@@ -64,7 +55,7 @@ class CodePages : public ::testing::Test {
     const std::string cmd =
         "cd " + dir.path().string() + " && " + DBFPEEK_BINARY + " " + table + " < keys > out 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
-    return slurp(dir.path() / "out");
+    return read_file(dir.path() / "out");
   }
   TempDir dir;
 };
@@ -75,7 +66,7 @@ TEST_F(CodePages, WindowsTableShowsItsLettersOnUtf8Terminal) {
   EXPECT_EQ(record_row(run), "LUGAR      Alto da Nação");
   run.send("n");
   ASSERT_TRUE(run.wait_exit());
-  EXPECT_EQ(test::first_unexpected_sequence(run.raw_output()), "");
+  EXPECT_EQ(testing::first_unexpected_sequence(run.raw_output()), "");
 }
 
 TEST_F(CodePages, DriverZeroShowsCodePage437) {

@@ -19,7 +19,7 @@
 
 extern char** environ;
 
-namespace dbfpeek::test {
+namespace dbfpeek::testing {
 
 struct PtyCallbacks {
   static int settermprop(VTermProp prop, VTermValue* val, void* user) {
@@ -404,4 +404,4 @@ std::string first_unexpected_sequence(std::string_view bytes) {
   return "";
 }
 
-}  // namespace dbfpeek::test
+}  // namespace dbfpeek::testing
