@@ -170,31 +170,22 @@ std::optional<Key> letter_key(bool csi, const std::vector<int>& params, uint8_t 
   } else if (params.size() > 2) {
     return std::nullopt;
   }
-  switch (final) {
-    case 'A':
-      return edit_key(Named::up, mods);
-    case 'B':
-      return edit_key(Named::down, mods);
-    case 'C':
-      return edit_key(Named::right, mods);
-    case 'D':
-      return edit_key(Named::left, mods);
-    case 'H':
-      return edit_key(Named::home, mods);
-    case 'F':
-      return edit_key(Named::end, mods);
-    case 'E':
-      return edit_key(Named::begin, mods);
-    case 'P':
-      return function_key(1, mods);
-    case 'Q':
-      return function_key(2, mods);
-    case 'R':
-      return function_key(3, mods);
-    case 'S':
-      return function_key(4, mods);
-    default:
-      break;
+  // The final letters of the cursor keys, and of F1 to F4 in order.
+  struct LetterEdit {
+    uint8_t final;
+    Named key;
+  };
+  static constexpr LetterEdit letter_edit_keys[] = {
+      {'A', Named::up},   {'B', Named::down}, {'C', Named::right}, {'D', Named::left},
+      {'H', Named::home}, {'F', Named::end},  {'E', Named::begin},
+  };
+  static constexpr std::string_view letter_function_keys = "PQRS";
+  for (const LetterEdit& edit : letter_edit_keys) {
+    if (edit.final == final) return edit_key(edit.key, mods);
+  }
+  if (const auto at = letter_function_keys.find(static_cast<char>(final));
+      at != std::string_view::npos) {
+    return function_key(static_cast<int>(at) + 1, mods);
   }
   if (final >= 'a' && final <= 'd') {
     // rxvt: CSI a..d with Shift, SS3 a..d with Ctrl.
