@@ -178,8 +178,12 @@ void PtySession::send(std::string_view bytes) {
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN) {
-        pollfd p{master_, POLLOUT, 0};
+        // The program's output is read meanwhile, so that a program that
+        // writes while keys are sent goes on; once its side of the pty is
+        // closed nothing more can be sent.
+        pollfd p{master_, POLLOUT | POLLIN, 0};
         ::poll(&p, 1, 1000);
+        if ((p.revents & (POLLIN | POLLHUP | POLLERR)) && !pump(0)) return;
         continue;
       }
       return;

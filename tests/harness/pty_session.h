@@ -59,7 +59,9 @@ class PtySession {
 
   pid_t pid() const { return pid_; }
 
-  // Input, as typed on the terminal's keyboard.
+  // Input, as typed on the terminal's keyboard. While the pty has no room,
+  // the program's output is read; once the program's side is closed the rest
+  // is dropped.
   void send(std::string_view bytes);
   void signal(int sig);
   // Changes the pty's size (the program gets SIGWINCH) and the emulator's.
