@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "services/files/error_code.h"
 #include "viewer/dbf_header.h"
 #include "viewer/field_table.h"
 
@@ -39,13 +40,11 @@ class Viewer {
   [[noreturn]] void run_viewer();
 
   void acquire_file_name();
-  void report_error(int code);
+  void report_error(ErrorCode code);
   bool show_structure();
   void browse_records(RecordNumber start);
   RecordData read_record(double record_number);
   void show_record_heading();
-
-  const ViewerState& state() const { return state_; }
 
  private:
   // The pause between two pages of the field list or of one record.

@@ -1,57 +1,56 @@
 // The errno values of refused opens, reads and closes, as error codes.
 #include "services/files/host_errors.h"
 
+#include <optional>
+
 namespace dbfpeek {
 
 namespace {
 
-bool is_lock_refusal(int error) {
-  return error == EAGAIN || error == EWOULDBLOCK;
+// The failures every call reports alike: another holder's lock or sharing
+// refusal, and the faults of the device itself.
+std::optional<ErrorCode> shared_failure_code(int error) {
+  if (error == EAGAIN || error == EWOULDBLOCK) return ErrorCode::permission_denied;
+  switch (error) {
+    case EIO:
+      return ErrorCode::device_io_error;
+    case ENOMEDIUM:
+      return ErrorCode::disk_not_ready;
+    case EMEDIUMTYPE:
+      return ErrorCode::disk_media_error;
+    default:
+      return std::nullopt;
+  }
 }
 
 }  // namespace
 
 ErrorCode open_failure_code(int error, OpenPurpose purpose) {
-  if (is_lock_refusal(error)) return 70;
+  if (const auto code = shared_failure_code(error)) return *code;
   switch (error) {
     case ENOENT:
-      return 53;
+      return ErrorCode::file_not_found;
     case ENOTDIR:
-      return 76;
+      return ErrorCode::path_not_found;
     case EACCES:
     case EPERM:
-      return 75;
+      return ErrorCode::path_file_access_error;
     case ETXTBSY:
-      return 70;
-    case EIO:
-      return 57;
-    case ENOMEDIUM:
-      return 71;
-    case EMEDIUMTYPE:
-      return 72;
+      return ErrorCode::permission_denied;
     case ENXIO:
     case ENODEV:
-      return 68;
+      return ErrorCode::device_unavailable;
     case ENOMEM:
-      return 7;  // no memory for the open's working storage
+      return ErrorCode::out_of_memory;  // no memory for the open's working storage
     default:
       // Running out of descriptors (EMFILE, ENFILE) is one of these.
-      return purpose == OpenPurpose::check ? 53 : 75;
+      return purpose == OpenPurpose::check ? ErrorCode::file_not_found
+                                           : ErrorCode::path_file_access_error;
   }
 }
 
 ErrorCode read_failure_code(int error) {
-  if (is_lock_refusal(error)) return 70;
-  switch (error) {
-    case EIO:
-      return 57;
-    case ENOMEDIUM:
-      return 71;
-    case EMEDIUMTYPE:
-      return 72;
-    default:
-      return 75;
-  }
+  return shared_failure_code(error).value_or(ErrorCode::path_file_access_error);
 }
 
 }  // namespace dbfpeek

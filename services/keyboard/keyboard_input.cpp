@@ -31,7 +31,7 @@ Text KeyboardInput::command_tail() const {
   for (size_t i = from; i < tail.size(); ++i) {
     const char c = tail[i];
     if (c == '\r' || c == '\0') break;
-    copy += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    copy += TextOps::upper_letter(c);
   }
   return copy;
 }
@@ -97,7 +97,7 @@ T KeyboardInput::answer_cycle(const Text& prompt, Parse parse) {
     }
     if (outcome.accepted()) return *outcome.value;
     console_.end_line();
-    if (outcome.rejection_code != 0) {
+    if (outcome.rejection_code != ErrorCode::none) {
       console_.write_text(error_message(outcome.rejection_code));
       console_.end_line();
     }
