@@ -20,6 +20,7 @@
 namespace dbfpeek {
 namespace {
 
+using test::expect_settings_restored;
 using test::PtyOptions;
 using test::PtySession;
 
@@ -51,15 +52,6 @@ PtyOptions through_shell(const std::string& prelude, const std::vector<std::stri
       "ASAN_OPTIONS=detect_leaks=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:"
       "handle_sigill=0:handle_abort=0"};
   return o;
-}
-
-void expect_settings_restored(const PtySession& run) {
-  termios settings{};
-  ASSERT_TRUE(run.terminal_settings(settings));
-  EXPECT_TRUE(settings.c_lflag & ECHO);
-  EXPECT_TRUE(settings.c_lflag & ICANON);
-  EXPECT_TRUE(settings.c_lflag & ISIG);
-  EXPECT_TRUE(settings.c_oflag & OPOST);
 }
 
 std::string read_file(const std::string& path) {
@@ -120,7 +112,7 @@ TEST(Signals, EndingSignalsRestoreTheTerminal) {
     ASSERT_TRUE(run.wait_exit()) << strsignal(sig);
     EXPECT_EQ(run.exit_signal(), sig) << strsignal(sig);
     EXPECT_TRUE(run.cursor_visible()) << strsignal(sig);
-    expect_settings_restored(run);
+    expect_settings_restored(run, strsignal(sig));
   }
 }
 

@@ -15,6 +15,8 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <gtest/gtest.h>
+
 #include "platform/cp437.h"
 
 extern char** environ;
@@ -403,6 +405,15 @@ std::string first_unexpected_sequence(std::string_view bytes) {
     if (b == 0x7f) return "DEL at " + std::to_string(i);
   }
   return "";
+}
+
+void expect_settings_restored(const PtySession& run, const std::string& what) {
+  termios settings{};
+  ASSERT_TRUE(run.terminal_settings(settings)) << what;
+  EXPECT_TRUE(settings.c_lflag & ECHO) << what;
+  EXPECT_TRUE(settings.c_lflag & ICANON) << what;
+  EXPECT_TRUE(settings.c_lflag & ISIG) << what;
+  EXPECT_TRUE(settings.c_oflag & OPOST) << what;
 }
 
 }  // namespace dbfpeek::test

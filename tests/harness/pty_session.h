@@ -157,4 +157,8 @@ class PtySession {
 // empty string when all are allowed.
 std::string first_unexpected_sequence(std::string_view bytes);
 
+// Expects the pty's own settings back, as a shell needs them: echo, line
+// editing, signal keys and output processing. `what` names the case.
+void expect_settings_restored(const PtySession& run, const std::string& what = "");
+
 }  // namespace dbfpeek::test
