@@ -4,7 +4,7 @@ TABLE ?= examples/SALES.DBF
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build build-asan run test test-normal test-asan deps bench format clean
+.PHONY: all build build-asan run test test-normal test-asan test-fuzz fuzz deps bench format clean
 
 all: build
 
@@ -28,7 +28,18 @@ test-normal: build
 test-asan: build-asan
 	cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
-test: test-normal test-asan
+# The fuzz targets (clang and libFuzzer; skipped with a message without them):
+# `make test` runs each over its corpus and briefly, `make fuzz` runs each for
+# FUZZ_SECONDS. See docs/fuzzing.md.
+FUZZ_SECONDS ?= 60
+
+test-fuzz:
+	@JOBS=$(JOBS) tests/fuzz/fuzz_all test
+
+fuzz:
+	@JOBS=$(JOBS) tests/fuzz/fuzz_all run $(FUZZ_SECONDS)
+
+test: test-normal test-asan test-fuzz
 
 bench:
 	@tools/ensure-deps
@@ -40,4 +51,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-asan build-bench
+	rm -rf build build-asan build-bench build-fuzz

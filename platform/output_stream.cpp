@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include "platform/key_codes.h"
+
 namespace dbfpeek::platform {
 
 bool write_all(int fd, const char* data, size_t size) {
@@ -32,11 +34,13 @@ OutputStream::~OutputStream() {
 namespace {
 
 // On a terminal without screen handling: the bytes it would act on as a
-// control, other than the line ends, tab, bell, VT and FF.
+// control. What stays: BEL, and HT to CR (tab, the line ends, VT and FF).
+// 0x80 to 0x9F are the 8-bit controls (CSI, OSC, DCS among them) on
+// terminals that honour them.
 bool drives_terminal(char c) {
   const auto b = static_cast<unsigned char>(c);
-  const bool kept = b == 7 || (b >= 9 && b <= 13);
-  return (b < 32 && !kept) || b == 127;
+  const bool kept = b == control::bel || (b >= control::tab && b <= control::carriage_return);
+  return (b < ' ' && !kept) || b == control::del || (b >= 0x80 && b <= 0x9F);
 }
 
 }  // namespace

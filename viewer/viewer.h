@@ -49,8 +49,6 @@ class Viewer {
   void read_record(double record_number, RecordData& into);
   void show_record_heading();
 
-  const ViewerState& state() const { return state_; }
-
  private:
   // The pause between two pages of the field list or of one record.
   void pause_page();

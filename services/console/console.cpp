@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/key_codes.h"
 #include "platform/output_stream.h"
 
 namespace dbfpeek {
+
+namespace control = platform::control;
 
 Console::Console(Screen& screen, platform::OutputStream* stream, int start_line, int start_column)
     : screen_(screen), stream_(stream), line_(start_line), column_(start_column) {
@@ -52,27 +55,27 @@ void Console::write_byte(uint8_t byte) {
     return;
   }
   switch (byte) {
-    case 7:
+    case control::bel:  // BEL
       screen_.bell();
       break;
-    case 9:
+    case control::tab:  // HT: blanks to the next tab stop
       do {
         show_byte(' ');
       } while (column_ <= width() && (column_ - 1) % 8 != 0);
       break;
-    case 10:
-    case 13:
+    case control::line_feed:        // LF
+    case control::carriage_return:  // CR
       screen_line_end();
       break;
-    case 11:
+    case control::ctrl_k:  // VT: cursor home
       before_screen_use();
       line_ = 1;
       column_ = 1;
       break;
-    case 12:
+    case control::ctrl_l:  // FF: clear screen
       clear_screen();
       break;
-    case 28:
+    case control::ctrl_backslash:  // FS: cursor right, on to the next line
       before_screen_use();
       if (column_ < width()) {
         ++column_;
@@ -83,7 +86,7 @@ void Console::write_byte(uint8_t byte) {
         column_ = width();
       }
       break;
-    case 29:
+    case control::ctrl_right_bracket:  // GS: cursor left, back to the line above
       before_screen_use();
       if (column_ > 1) {
         column_ = std::min(column_ - 1, width());
@@ -92,11 +95,11 @@ void Console::write_byte(uint8_t byte) {
         column_ = width();
       }
       break;
-    case 30:
+    case control::ctrl_caret:  // RS: cursor up
       before_screen_use();
       if (line_ > 1) --line_;
       break;
-    case 31:
+    case control::ctrl_underscore:  // US: cursor down
       before_screen_use();
       if (line_ < last_print_line()) ++line_;
       break;
@@ -108,19 +111,19 @@ void Console::write_byte(uint8_t byte) {
 
 void Console::stream_byte(uint8_t byte) {
   switch (byte) {
-    case 0:
+    case control::nul:  // NUL: nothing
       return;
-    case 10:
-    case 13:
+    case control::line_feed:        // LF
+    case control::carriage_return:  // CR
       stream_->write("\r\n");
       stream_column_ = 1;
       return;
-    case 11:
-    case 12:
+    case control::ctrl_k:  // VT
+    case control::ctrl_l:  // FF
       stream_->write_byte(static_cast<char>(byte));
       stream_column_ = 1;
       return;
-    case 9:
+    case control::tab:  // HT
       // The output has no right edge: tab stops go on every 8 columns.
       stream_->write_byte('\t');
       stream_column_ += 8 - (stream_column_ - 1) % 8;
@@ -136,12 +139,13 @@ namespace {
 
 // The bytes the screen route acts on instead of showing them.
 bool acted_on(uint8_t byte) {
-  return byte == 7 || (byte >= 9 && byte <= 13) || (byte >= 28 && byte <= 31);
+  return byte == control::bel || (byte >= control::tab && byte <= control::carriage_return) ||
+         (byte >= control::ctrl_backslash && byte <= control::ctrl_underscore);
 }
 
 // The bytes the stream route does not write as they are.
 bool stream_special(uint8_t byte) {
-  return byte == 0 || (byte >= 9 && byte <= 13);
+  return byte == control::nul || (byte >= control::tab && byte <= control::carriage_return);
 }
 
 // Whether any of the eight bytes of w is below n (n at most 128).
@@ -197,7 +201,7 @@ void Console::write_text(std::string_view text) {
     return;
   }
   while (!text.empty()) {
-    const std::size_t n = plain_run<32>(text, acted_on);
+    const std::size_t n = plain_run<' '>(text, acted_on);
     if (n > 0) show_run(text.substr(0, n));
     if (n == text.size()) return;
     write_byte(static_cast<uint8_t>(text[n]));
@@ -207,7 +211,7 @@ void Console::write_text(std::string_view text) {
 
 void Console::write_stream(std::string_view text) {
   while (!text.empty()) {
-    const std::size_t n = plain_run<14>(text, stream_special);
+    const std::size_t n = plain_run<control::carriage_return + 1>(text, stream_special);
     if (n > 0) {
       stream_->write(text.substr(0, n));
       stream_column_ += static_cast<int>(n);

@@ -75,19 +75,8 @@ void reduce_to_shown_digits(Digits& digits) {
   const bool round_up = digits.d[shown_digit_count] >= '5';
   digits.exponent += digits.n - shown_digit_count;
   digits.n = shown_digit_count;
-  if (!round_up) return;
-  int i = shown_digit_count - 1;
-  while (i >= 0 && digits.d[static_cast<std::size_t>(i)] == '9') {
-    digits.d[static_cast<std::size_t>(i)] = '0';
-    --i;
-  }
-  if (i < 0) {
-    digits.d[0] = '1';
-    digits.n = 1;
-    digits.exponent += shown_digit_count;
-  } else {
-    ++digits.d[static_cast<std::size_t>(i)];
-  }
+  if (round_up)
+    round_up_last_digit(std::span<char>(digits.d.data(), shown_digit_count), digits.exponent);
 }
 
 std::string_view digit_view(const Digits& digits, int from, int to) {

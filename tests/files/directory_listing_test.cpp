@@ -9,20 +9,21 @@
 #include "services/files/file_channel.h"
 #include "services/files/viewer_error.h"
 #include "tests/files/file_test_support.h"
+#include "tests/harness/temp_dir.h"
 
 namespace dbfpeek {
 namespace {
 
 using testing::HostCall;
 using testing::ScriptedFileSystem;
-using testing::TempTree;
+using testing::TempDir;
 
 class DirectoryListings : public ::testing::Test {
  protected:
-  TempTree tree{"/tmp/dbfpeek.files.list.XXXXXX"};
+  TempDir tree{"/tmp/dbfpeek.files.list.XXXXXX"};
   ScriptedFileSystem fs;
 
-  void SetUp() override { fs.cwd = tree.root(); }
+  void SetUp() override { fs.cwd = tree.path().string(); }
 
   // Opens the name as the viewer does (the check, then the open) and gives
   // the first byte of the file opened.
@@ -38,8 +39,8 @@ class DirectoryListings : public ::testing::Test {
 
 TEST_F(DirectoryListings, NoneWhenTheNameIsOnDiskExactlyAsQualified) {
   tree.directory("DATA");
-  tree.file("DATA/SALES.DBF", "S");
-  tree.file("DATA/sales.dbf", "s");
+  tree.write("DATA/SALES.DBF", "S");
+  tree.write("DATA/sales.dbf", "s");
   EXPECT_EQ(open_first_byte("DATA\\SALES.DBF"), 'S');
   EXPECT_EQ(fs.calls[HostCall::list], 0);
 }
@@ -51,10 +52,10 @@ TEST_F(DirectoryListings, EachDirectoryOnceWhenTheNameIsFoundCaseBlind) {
     int listings;
   };
   tree.directory("data");
-  tree.file("data/sales.dbf", "s");
-  tree.file("data/Sales.dbf", "S");  // before sales.dbf in byte order
+  tree.write("data/sales.dbf", "s");
+  tree.write("data/Sales.dbf", "S");  // before sales.dbf in byte order
   tree.directory("DOCS");
-  tree.file("DOCS/notes.dbf", "n");
+  tree.write("DOCS/notes.dbf", "n");
   const Case cases[] = {
       {"DATA\\SALES.DBF", 'S', 2},  // the working directory and data
       {"DOCS\\NOTES.DBF", 'n', 2},  // DOCS is exact, but the name as a whole is not

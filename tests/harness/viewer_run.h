@@ -1,0 +1,61 @@
+// Runs the viewer in the test's own process: an in-memory 80 by 25 screen,
+// scripted keys, the real file channel. The run stops when the viewer ends
+// or when it waits for a key after the script has run out.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/key_source.h"
+#include "services/console/console.h"
+#include "services/console/screen.h"
+#include "services/files/file_channel.h"
+#include "services/files/program_end.h"
+#include "services/files/viewer_error.h"
+#include "services/keyboard/keyboard_input.h"
+#include "tests/harness/scripted_keys.h"
+#include "tests/harness/test_keys.h"
+#include "viewer/viewer.h"
+
+namespace dbfpeek::testing {
+
+constexpr int still_waiting = -1;
+
+struct ViewerOutcome {
+  int status = still_waiting;      // exit status, or still_waiting
+  std::vector<std::string> lines;  // the 25 screen lines, trailing blanks removed
+  int cursor_line = 0;
+  int cursor_column = 0;
+  std::optional<int> uncaught_error;  // a ViewerError that left the trap
+};
+
+inline std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+inline ViewerOutcome run_viewer_with(std::vector<std::string> args, std::vector<Key> keys) {
+  Screen screen(80, 25);
+  Console console(screen, nullptr);
+  ScriptedKeys source(std::move(keys));
+  KeyboardInput keyboard(std::move(args), console, source);
+  FileChannel channel;
+  Viewer viewer(console, keyboard, channel);
+  ViewerOutcome out;
+  try {
+    viewer.run_viewer();
+  } catch (const ProgramEnd& end) {
+    out.status = end.status;
+  } catch (const ScriptEnded&) {
+    out.status = still_waiting;
+  } catch (const ViewerError& e) {
+    out.uncaught_error = e.code();
+  }
+  for (int line = 1; line <= 25; ++line) out.lines.push_back(trimmed(screen.line_text(line)));
+  out.cursor_line = console.cursor_line();
+  out.cursor_column = console.cursor_column();
+  return out;
+}
+
+}  // namespace dbfpeek::testing
