@@ -28,8 +28,8 @@ class KeySource {
   virtual void wait() = 0;
   // True when take_key is sure to deliver a key (or the end) without
   // sleeping, so that what is shown need not be written out before it; false
-  // when unsure.
-  virtual bool key_ready() { return false; }
+  // when unsure. Every source answers for itself: a wrapper passes it on.
+  virtual bool key_ready() = 0;
   // Empties the type-ahead: the terminal's input queue and what is decoded.
   virtual void discard() = 0;
   // True when the keys are the bytes of a redirected standard input.

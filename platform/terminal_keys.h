@@ -34,6 +34,9 @@ class TerminalKeys : public KeySource {
   // Sleeps until the terminal has input or a signal arrives; while the start
   // of a sequence is held, no longer than its wait.
   void wait() override;
+  // Never sure: taking a terminal's key never sleeps, and what is shown is
+  // written out before wait() sleeps.
+  bool key_ready() override { return false; }
   void discard() override;
   bool redirected() const override { return false; }
   bool at_end() const override { return false; }

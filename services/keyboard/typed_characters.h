@@ -18,6 +18,7 @@ class TypedCharacters : public platform::KeySource {
 
   std::optional<platform::Key> take_key() override;
   void wait() override { keys_.wait(); }
+  bool key_ready() override { return keys_.key_ready(); }
   void discard() override { keys_.discard(); }
   bool redirected() const override { return keys_.redirected(); }
   bool at_end() const override { return keys_.at_end(); }

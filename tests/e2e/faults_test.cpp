@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/harness/child_process.h"
 #include "tests/harness/dbf_fixture.h"
 #include "tests/harness/pty_session.h"
 #include "tests/harness/temp_dir.h"
@@ -33,44 +34,6 @@ std::string padded(const std::string& s, int width = 80) {
   std::string r = s;
   r.resize(static_cast<size_t>(width), ' ');
   return r;
-}
-
-// The state letter of a process in /proc (R, S, T, Z ...), or 0.
-char process_state(pid_t pid) {
-  const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
-  const size_t close = stat.rfind(')');
-  return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
-}
-
-// Runs the program with the given standard input and output descriptors and
-// waits for its end; the wait status, or -1 when it did not end in time.
-int run_with_descriptors(const std::vector<std::string>& args, int in_fd, int out_fd) {
-  std::vector<std::string> argv_strings = {DBFPEEK_BINARY};
-  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argv_strings) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (dup2(in_fd, 0) < 0 || dup2(out_fd, 1) < 0) _exit(126);
-    const int null = ::open("/dev/null", O_WRONLY);
-    if (null < 0 || dup2(null, 2) < 0) _exit(126);
-    ::signal(SIGPIPE, SIG_DFL);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(generous_ms);
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    // Waiting on the child's end, checked every few milliseconds.
-    usleep(2000);
-  }
-  return status;
 }
 
 class Faults : public ::testing::Test {
@@ -111,7 +74,7 @@ TEST_F(Faults, StandardOutputRefusingEveryWriteDoesNotStopTheRun) {
   dir.write("keys", "yg");
   const int to_file = ::open((dir.path() / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const int keys = open_in("keys");
-  const int calm = run_with_descriptors({"sales"}, keys, to_file);
+  const int calm = run_with_descriptors({"sales"}, keys, to_file, generous_ms);
   ::close(to_file);
   ::close(keys);
   ASSERT_TRUE(WIFEXITED(calm));
@@ -130,7 +93,7 @@ TEST_F(Faults, StandardOutputRefusingEveryWriteDoesNotStopTheRun) {
   ASSERT_GE(full, 0);
   for (const Case& c : {Case{"/dev/full", full}, Case{"a pipe without a reader", no_reader[1]}}) {
     const int in = open_in("keys");
-    const int status = run_with_descriptors({"sales"}, in, c.out_fd);
+    const int status = run_with_descriptors({"sales"}, in, c.out_fd, generous_ms);
     ::close(in);
     ASSERT_NE(status, -1) << c.what << ": did not end";
     ASSERT_TRUE(WIFEXITED(status)) << c.what << ": ended by signal " << WTERMSIG(status);

@@ -69,6 +69,9 @@ class ScriptedKeys : public platform::KeySource {
     if (bursts_.empty()) throw ScriptEnded();
     next_burst();
   }
+  // A script stands for a driver that answers only what it has seen: what
+  // is shown is written out before every key.
+  bool key_ready() override { return false; }
   void discard() override {
     ++discards;
     current_.clear();

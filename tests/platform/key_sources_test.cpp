@@ -2,12 +2,14 @@
 // ESC, SIGINT as Ctrl+Break, discarding) over a scripted terminal, and the
 // redirected standard input's over a pipe.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "platform/signals.h"
 #include "platform/stdin_keys.h"
 #include "platform/terminal_keys.h"
 #include "tests/harness/test_keys.h"
@@ -146,6 +148,51 @@ TEST(StdinKeysTest, InterruptArrivesAsCtrlBreak) {
   EXPECT_EQ(keys.take_key(), ctrl_break);
   EXPECT_EQ(keys.take_key(), ch('x'));
   close(fds[1]);
+  close(fds[0]);
+}
+
+// A regular file is read ahead, and its offset is put just after the last key
+// taken: by a signal handler's give-back at any moment, and at the end.
+TEST(StdinKeysTest, AFileReadAheadIsGivenBackJustAfterTheLastKeyTaken) {
+  char path[] = "/tmp/dbfpeek.keys.XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ::unlink(path);
+  ASSERT_EQ(write(fd, "abcdef", 6), 6);
+  ASSERT_EQ(lseek(fd, 1, SEEK_SET), 1);  // an earlier reader took the a
+  {
+    StdinKeys keys(fd, [] { return false; });
+    EXPECT_TRUE(keys.key_ready());
+    EXPECT_EQ(keys.take_key(), ch('b'));
+    EXPECT_EQ(keys.take_key(), ch('c'));
+    give_back_input_now();
+    EXPECT_EQ(lseek(fd, 0, SEEK_CUR), 3);
+    EXPECT_EQ(keys.take_key(), ch('d'));
+  }
+  EXPECT_EQ(lseek(fd, 0, SEEK_CUR), 4);
+  give_back_input_now();  // disarmed with the keys: the offset stays
+  char rest[8] = {};
+  EXPECT_EQ(read(fd, rest, sizeof rest), 2);
+  EXPECT_STREQ(rest, "ef");
+  close(fd);
+}
+
+// A pipe is read only as far as the keys taken; whether a key is ready is
+// what the pipe holds.
+TEST(StdinKeysTest, APipeIsReadOnlyAsFarAsTheKeysTaken) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  {
+    StdinKeys keys(fds[0], [] { return false; });
+    EXPECT_FALSE(keys.key_ready());
+    ASSERT_EQ(write(fds[1], "xyz", 3), 3);
+    EXPECT_TRUE(keys.key_ready());
+    EXPECT_EQ(keys.take_key(), ch('x'));
+  }
+  close(fds[1]);
+  char rest[8] = {};
+  EXPECT_EQ(read(fds[0], rest, sizeof rest), 2);
+  EXPECT_STREQ(rest, "yz");
   close(fds[0]);
 }
 

@@ -1,12 +1,27 @@
-// The record browser's value texts: format_value by the field's type.
+// The record browser's value texts (format_value by the field's type), and
+// its reads of the table.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
+#include "services/console/console.h"
+#include "services/console/screen.h"
+#include "services/files/file_channel.h"
+#include "services/files/program_end.h"
+#include "services/keyboard/keyboard_input.h"
+#include "tests/files/file_test_support.h"
+#include "tests/harness/dbf_fixture.h"
+#include "tests/harness/scripted_keys.h"
+#include "tests/harness/temp_dir.h"
+#include "tests/harness/test_keys.h"
 #include "viewer/viewer.h"
 
 namespace dbfpeek {
 namespace {
+
+using testing::HostCall;
 
 TEST(RecordBrowser, FormatValueByType) {
   const std::string c80(80, 'c');
@@ -30,9 +45,61 @@ TEST(RecordBrowser, FormatValueByType) {
       {"c", "lower", ""},
       {std::string(1, '\0'), "x", ""},
       {"B", "binary", ""},
+      {"CC", "two type characters", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(format_value(c.type, c.value), c.shown) << c.type << " " << c.value;
+  }
+}
+
+// Every record screen reads its record with two reads at the record's
+// position, the deletion flag and then the body, and asks the host nothing
+// else: nothing is read ahead or kept from one screen to the next.
+TEST(RecordBrowser, EachScreenReadsItsRecordTwiceAndNothingElse) {
+  testing::TempDir dir;
+  const testing::TableSpec table = testing::sales();
+  dir.write("SALES.DBF", testing::build_table(table));
+  const int64_t header_length = 32 * static_cast<int64_t>(table.fields.size()) + 33;
+  const int64_t record_length = 38;
+
+  // The host calls of a run with these keys.
+  const auto host_calls = [&](const std::string& keys, std::vector<int64_t>& reads) {
+    testing::ScriptedFileSystem fs;
+    fs.cwd = dir.path().string();
+    Screen screen(80, 25);
+    Console console(screen, nullptr);
+    testing::ScriptedKeys source(testing::chars(keys));
+    KeyboardInput keyboard({"sales"}, console, source);
+    FileChannel channel(fs);
+    Viewer viewer(console, keyboard, channel);
+    EXPECT_THROW(viewer.run_viewer(), ProgramEnd) << keys;
+    reads = fs.read_offsets;
+    return fs.calls;
+  };
+  std::vector<int64_t> report_reads;
+  std::map<HostCall, int> report_calls = host_calls("n", report_reads);
+
+  struct Case {
+    std::string keys;
+    std::vector<int> records;  // the record of each screen, in turn
+  };
+  const Case cases[] = {
+      {"yyn", {1, 2}},
+      {"yyy ", {1, 2, 3}},
+      {"yg2\rg1\rn", {1, 2, 1}},
+  };
+  for (const Case& c : cases) {
+    std::vector<int64_t> reads;
+    std::map<HostCall, int> calls = host_calls(c.keys, reads);
+    std::vector<int64_t> expected = report_reads;
+    for (int record : c.records) {
+      const int64_t at = header_length + (record - 1) * record_length;
+      expected.push_back(at);
+      expected.push_back(at + 1);
+    }
+    EXPECT_EQ(reads, expected) << c.keys;
+    calls[HostCall::read] -= 2 * static_cast<int>(c.records.size());
+    EXPECT_EQ(calls, report_calls) << c.keys;
   }
 }
 
