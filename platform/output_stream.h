@@ -5,11 +5,36 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string_view>
 
 namespace dbfpeek::platform {
+
+// Copies n bytes; the few bytes of most printed items without a call: two
+// words that may overlap cover any length up to twice the word.
+inline void copy_bytes(char* to, const char* from, std::size_t n) {
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else if (n > 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
 
 class OutputStream {
  public:
@@ -27,7 +52,7 @@ class OutputStream {
 
   void write(std::string_view bytes) {
     if (!to_terminal_ && bytes.size() <= block_size - used_) {
-      std::memcpy(block_.get() + used_, bytes.data(), bytes.size());
+      copy_bytes(block_.get() + used_, bytes.data(), bytes.size());
       used_ += bytes.size();
       if (used_ == block_size) flush();
       return;

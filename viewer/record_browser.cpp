@@ -1,5 +1,6 @@
 // The record browser: one screen per record, Y for the next, G to go to a
 // typed record number, any other key to stop.
+#include <algorithm>
 #include <cmath>
 
 #include "services/console/console.h"
@@ -33,22 +34,27 @@ std::string_view format_value_view(std::string_view type, std::string_view value
   switch (type.front()) {
     case 'C':
       return value.substr(0, 60);
-    case 'D':
-      scratch.clear();
-      scratch.append(middle_view(value, 5, 2));
-      scratch += '/';
-      scratch.append(middle_view(value, 7, 2));
-      scratch += '/';
-      scratch.append(middle_view(value, 3, 2));
+    case 'D': {
+      const std::string_view month = middle_view(value, 5, 2);
+      const std::string_view day = middle_view(value, 7, 2);
+      const std::string_view year = middle_view(value, 3, 2);
+      scratch.resize(month.size() + day.size() + year.size() + 2);
+      char* out = scratch.data();
+      out = std::copy(month.begin(), month.end(), out);
+      *out++ = '/';
+      out = std::copy(day.begin(), day.end(), out);
+      *out++ = '/';
+      std::copy(year.begin(), year.end(), out);
       return scratch;
+    }
     case 'F':
     case 'N':
       return value;
     case 'L':
-      scratch.clear();
-      scratch += '.';
-      scratch.append(value);
-      scratch += '.';
+      scratch.resize(value.size() + 2);
+      scratch.front() = '.';
+      std::copy(value.begin(), value.end(), scratch.begin() + 1);
+      scratch.back() = '.';
       return scratch;
     case 'M':
       return value.substr(0, 1) == " " ? "memo" : "MEMO";

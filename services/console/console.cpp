@@ -138,42 +138,55 @@ void Console::stream_byte(uint8_t byte) {
 namespace {
 
 // The bytes the screen route acts on instead of showing them.
-bool acted_on(uint8_t byte) {
-  return byte == control::bel || (byte >= control::tab && byte <= control::carriage_return) ||
-         (byte >= control::ctrl_backslash && byte <= control::ctrl_underscore);
-}
+struct ActedOn {
+  bool operator()(uint8_t byte) const {
+    return byte == control::bel || (byte >= control::tab && byte <= control::carriage_return) ||
+           (byte >= control::ctrl_backslash && byte <= control::ctrl_underscore);
+  }
+};
 
 // The bytes the stream route does not write as they are.
-bool stream_special(uint8_t byte) {
-  return byte == control::nul || (byte >= control::tab && byte <= control::carriage_return);
-}
+struct StreamSpecial {
+  bool operator()(uint8_t byte) const {
+    return byte == control::nul || (byte >= control::tab && byte <= control::carriage_return);
+  }
+};
 
-// Whether any of the eight bytes of w is below n (n at most 128).
-constexpr bool any_below(uint64_t w, uint64_t n) {
-  constexpr uint64_t ones = 0x0101010101010101u;
-  constexpr uint64_t highs = 0x8080808080808080u;
+// Whether any of the bytes of w (eight, or four) is below n (n at most 128).
+template <typename Word>
+constexpr bool any_below(Word w, Word n) {
+  constexpr Word ones = static_cast<Word>(0x0101010101010101u);
+  constexpr Word highs = static_cast<Word>(0x8080808080808080u);
   return ((w - ones * n) & ~w & highs) != 0;
 }
 
+template <typename Word>
+Word load(const char* at) {
+  Word w;
+  std::memcpy(&w, at, sizeof w);
+  return w;
+}
+
 // The length of the run of bytes from the start that `special` leaves alone.
-// Every special byte is below `Below`, so eight bytes none of which is below
-// it are passed at once.
+// Every special byte is below `Below`, so words none of whose bytes is below
+// it are passed at once; a text of four bytes or more ends with a word that
+// overlaps the one before, so only a run that stops short of the end is
+// looked at byte by byte.
 template <uint64_t Below, typename Special>
-std::size_t plain_run(std::string_view text, Special special) {
+[[gnu::always_inline]] inline std::size_t plain_run(std::string_view text, Special special) {
+  const char* p = text.data();
+  const std::size_t size = text.size();
   std::size_t n = 0;
-  while (n + 8 <= text.size()) {
-    uint64_t w;
-    std::memcpy(&w, text.data() + n, 8);
-    if (any_below(w, Below)) break;
-    n += 8;
+  if (size >= 8) {
+    while (n + 8 <= size && !any_below<uint64_t>(load<uint64_t>(p + n), Below)) n += 8;
+    if (n + 8 > size && !any_below<uint64_t>(load<uint64_t>(p + size - 8), Below)) return size;
+  } else if (size >= 4) {
+    if (!any_below<uint32_t>(load<uint32_t>(p), Below) &&
+        !any_below<uint32_t>(load<uint32_t>(p + size - 4), Below)) {
+      return size;
+    }
   }
-  // The last few bytes of a text of eight or more, through the last eight.
-  if (n < text.size() && text.size() >= 8 && n + 8 > text.size()) {
-    uint64_t w;
-    std::memcpy(&w, text.data() + text.size() - 8, 8);
-    if (!any_below(w, Below)) return text.size();
-  }
-  while (n < text.size() && !special(static_cast<uint8_t>(text[n]))) ++n;
+  while (n < size && !special(static_cast<uint8_t>(p[n]))) ++n;
   return n;
 }
 
@@ -201,7 +214,7 @@ void Console::write_text(std::string_view text) {
     return;
   }
   while (!text.empty()) {
-    const std::size_t n = plain_run<' '>(text, acted_on);
+    const std::size_t n = plain_run<' '>(text, ActedOn{});
     if (n > 0) show_run(text.substr(0, n));
     if (n == text.size()) return;
     write_byte(static_cast<uint8_t>(text[n]));
@@ -209,16 +222,23 @@ void Console::write_text(std::string_view text) {
   }
 }
 
-void Console::write_stream(std::string_view text) {
+// Most texts are one plain run: that way is kept short, and a text with a
+// byte of its own rule goes on in write_stream_rest.
+inline void Console::write_stream(std::string_view text) {
+  const std::size_t n = plain_run<control::carriage_return + 1>(text, StreamSpecial{});
+  stream_->write(text.substr(0, n));
+  stream_column_ += static_cast<int>(n);
+  if (n < text.size()) write_stream_rest(text.substr(n));
+}
+
+void Console::write_stream_rest(std::string_view text) {
   while (!text.empty()) {
-    const std::size_t n = plain_run<control::carriage_return + 1>(text, stream_special);
-    if (n > 0) {
-      stream_->write(text.substr(0, n));
-      stream_column_ += static_cast<int>(n);
-    }
-    if (n == text.size()) return;
-    stream_byte(static_cast<uint8_t>(text[n]));
-    text.remove_prefix(n + 1);
+    stream_byte(static_cast<uint8_t>(text.front()));
+    text.remove_prefix(1);
+    const std::size_t n = plain_run<control::carriage_return + 1>(text, StreamSpecial{});
+    stream_->write(text.substr(0, n));
+    stream_column_ += static_cast<int>(n);
+    text.remove_prefix(n);
   }
 }
 
@@ -240,7 +260,14 @@ void Console::write_blanks(int count) {
       "                                                                                ";
   while (count > 0) {
     const int n = std::min(count, static_cast<int>(line_of_blanks.size()));
-    write_text(line_of_blanks.substr(0, static_cast<std::size_t>(n)));
+    const std::string_view blanks = line_of_blanks.substr(0, static_cast<std::size_t>(n));
+    if (stream_) {
+      // Blanks have no rule of their own on the stream route.
+      stream_->write(blanks);
+      stream_column_ += n;
+    } else {
+      write_text(blanks);
+    }
     count -= n;
   }
 }
@@ -271,6 +298,10 @@ void Console::finish(PrintEnd end) {
 }
 
 void Console::print_item(std::string_view item, PrintEnd end) {
+  if (stream_) {
+    stream_item(item, end);
+    return;
+  }
   if (!item.empty()) {
     fit(static_cast<int>(item.size()));
     write_text(item);
@@ -278,8 +309,20 @@ void Console::print_item(std::string_view item, PrintEnd end) {
   finish(end);
 }
 
-void Console::print_text(std::string_view text, PrintEnd end) {
-  print_item(text, end);
+// The same steps as print_item's on the stream route, in one piece: the
+// record screens print a score of items each.
+void Console::stream_item(std::string_view item, PrintEnd end) {
+  if (!item.empty()) {
+    const int room = width() - stream_column_ + 1;
+    if (static_cast<int>(item.size()) > room && stream_column_ != 1) end_line();
+    write_stream(item);
+  }
+  if (end == PrintEnd::new_line) {
+    stream_->write("\r\n");
+    stream_column_ = 1;
+  } else if (end == PrintEnd::next_zone) {
+    finish(end);
+  }
 }
 
 void Console::tab_to(int column) {

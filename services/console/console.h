@@ -24,7 +24,7 @@ class Console {
   // H is moved to line H - 1 with one scroll before the first write.
   Console(Screen& screen, platform::OutputStream* stream, int start_line = 1, int start_column = 1);
 
-  void print_text(std::string_view text, PrintEnd end);
+  void print_text(std::string_view text, PrintEnd end) { print_item(text, end); }
   void print_int(int16_t value, PrintEnd end);
   void print_single(float value, PrintEnd end);
   void tab_to(int column);
@@ -68,8 +68,10 @@ class Console {
   void stream_byte(uint8_t byte);
   void show_run(std::string_view bytes);
   void write_stream(std::string_view text);
+  [[gnu::noinline]] void write_stream_rest(std::string_view text);
   void write_blanks(int count);
   void print_item(std::string_view item, PrintEnd end);
+  void stream_item(std::string_view item, PrintEnd end);
   void fit(int length);
   void finish(PrintEnd end);
 

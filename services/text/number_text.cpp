@@ -35,14 +35,14 @@ void append_decimal(uint64_t value, Digits& to) {
   while (k > 0) to.d[static_cast<std::size_t>(to.n++)] = reversed[--k];
 }
 
-void append_decimal(uint64_t value, NumberChars& out) {
-  char reversed[20];
-  int k = 0;
+void append_decimal(uint32_t value, NumberChars& out) {
+  char digits[10];
+  char* first = digits + sizeof digits;
   do {
-    reversed[k++] = static_cast<char>('0' + value % 10);
+    *--first = static_cast<char>('0' + value % 10);
     value /= 10;
   } while (value != 0);
-  while (k > 0) out.push(reversed[--k]);
+  out.append(std::string_view(first, static_cast<std::size_t>(digits + sizeof digits - first)));
 }
 
 // The 16 correctly rounded digits of the magnitude. Below 10^16 a whole
@@ -112,7 +112,7 @@ void exponent_notation(const Digits& digits, NumberChars& out) {
   out.append(e >= 0 ? "E+" : "E-");
   const int size = std::abs(e);
   if (size < 10) out.push('0');
-  append_decimal(static_cast<uint64_t>(size), out);
+  append_decimal(static_cast<uint32_t>(size), out);
 }
 
 }  // namespace
@@ -121,7 +121,7 @@ void int_text(int16_t value, NumberChars& out) {
   const int wide = value;
   out.clear();
   out.push(wide < 0 ? '-' : ' ');
-  append_decimal(static_cast<uint64_t>(std::abs(wide)), out);
+  append_decimal(static_cast<uint32_t>(std::abs(wide)), out);
 }
 
 void single_text(float value, NumberChars& out) {
@@ -147,7 +147,7 @@ void single_text(float value, NumberChars& out) {
   // all significant, none is rounded away, and the notation is fixed.
   const double magnitude = std::fabs(static_cast<double>(value));
   if (magnitude < 1e7 && magnitude == std::floor(magnitude)) {
-    append_decimal(static_cast<uint64_t>(magnitude), out);
+    append_decimal(static_cast<uint32_t>(magnitude), out);
     return;
   }
 

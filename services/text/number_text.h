@@ -2,6 +2,7 @@
 // minus), then at most seven significant digits in fixed or exponent notation.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +21,9 @@ class NumberChars {
     if (size_ < bytes_.size()) bytes_[size_++] = c;
   }
   void append(std::string_view s) {
-    for (char c : s) push(c);
+    const std::size_t n = std::min(s.size(), bytes_.size() - size_);
+    std::copy_n(s.data(), n, bytes_.data() + size_);
+    size_ += n;
   }
   void clear() { size_ = 0; }
   std::string_view view() const { return std::string_view(bytes_.data(), size_); }
