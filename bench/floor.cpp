@@ -6,10 +6,12 @@
 // tables need: values without control bytes that fit their line, at most 21
 // fields, whole record numbers below 10,000,000.
 //
-//     floor TABLE PREFIX
+//     floor TABLE PREFIX [RECORDS]
 //
 // PREFIX holds the bytes written before the first record (the structure
-// report up to its question), taken from the viewer itself.
+// report up to its question), taken from the viewer itself. RECORDS stops
+// after that many records, as the viewer does when its keys run out at the
+// question (the profile compares the two over the same records).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -111,8 +113,8 @@ struct Field {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fputs("usage: floor TABLE PREFIX\n", stderr);
+  if (argc != 3 && argc != 4) {
+    std::fputs("usage: floor TABLE PREFIX [RECORDS]\n", stderr);
     return 2;
   }
   const int prefix = open(argv[2], O_RDONLY);
@@ -151,7 +153,8 @@ int main(int argc, char** argv) {
   char total[16];
   const size_t total_length = number_text(total, count);
   char* body = static_cast<char*>(std::malloc(static_cast<size_t>(record_length)));
-  for (uint32_t n = 1; n <= count; ++n) {
+  const uint32_t shown = argc == 4 ? static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10)) : count;
+  for (uint32_t n = 1; n <= count && n <= shown; ++n) {
     const off_t at = header_length + static_cast<off_t>(n - 1) * record_length;
     char flag = 0;
     const ssize_t flag_length = pread(fd, &flag, 1, at);

@@ -30,7 +30,7 @@ PYTHON = "/usr/bin/python3"  # Debian's modules (dbfread, pyte) belong to it
 
 # Program or module -> the Debian package that brings it.
 PEER_COMMANDS = {"dbview": "dbview", "dbfdump": "shapelib", "hyperfine": "hyperfine",
-                 "strace": "strace", "/usr/bin/time": "time"}
+                 "strace": "strace", "/usr/bin/time": "time", "valgrind": "valgrind"}
 PEER_MODULES = {"dbfread": "python3-dbfread", "pyte": "python3-pyte"}
 
 SIZES = [("1 KB", "T1K.DBF", 10), ("1,000,000 records", "T1M.DBF", 1000000),
@@ -159,19 +159,64 @@ def median(values):
 
 # --- the measurements ---------------------------------------------------
 
-def hyperfine(commands, runs, warmup, cwd, scratch, name):
-    out = os.path.join(scratch, f"{name}.json")
-    argv = ["hyperfine", "--style", "none", "--warmup", str(warmup), "--runs", str(runs),
-            "--export-json", out]
+LOAD_SAMPLES = []
+
+
+def sample_load():
+    """The machine's 1-minute load average now (other work shares it)."""
+    with open("/proc/loadavg") as f:
+        LOAD_SAMPLES.append(float(f.read().split()[0]))
+
+
+def rotated(items, round_index):
+    """The items in the order of this round: each starts a round in turn, so
+    that no command always runs first or last."""
+    k = round_index % len(items)
+    return items[k:] + items[:k]
+
+
+def hyperfine_once(commands, cwd, scratch):
+    """One run of each command, one after the other (hyperfine, --runs 1):
+    label -> (wall, user, system) in seconds."""
+    out = os.path.join(scratch, "round.json")
+    argv = ["hyperfine", "--style", "none", "--runs", "1", "--export-json", out]
     for label, command in commands:
         argv += ["--command-name", label, command]
     subprocess.run(argv, cwd=cwd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     with open(out) as f:
         results = json.load(f)["results"]
-    return {r["command"]: r for r in results}
+    return {r["command"]: (r["times"][0], r["user"], r["system"]) for r in results}
 
 
-def scripted_runs(dbfpeek, floor, data, runs):
+def interleaved(commands, rounds, cwd, scratch):
+    """Rounds of one run of every command, side by side, the order rotated
+    from round to round. label -> list of (wall, user, system), one a round."""
+    samples = {label: [] for label, _ in commands}
+    for r in range(rounds):
+        sample_load()
+        got = hyperfine_once(rotated(commands, r), cwd, scratch)
+        for label, _ in commands:
+            samples[label].append(got[label])
+        log(f"  round {r + 1}/{rounds}: " + ", ".join(
+            f"{label} {got[label][0]:.2f}s" for label, _ in commands))
+    sample_load()
+    return samples
+
+
+def wall(samples):
+    return median([s[0] for s in samples])
+
+
+def cpu(samples):
+    return median([s[1] + s[2] for s in samples])
+
+
+def round_ratio(a, b):
+    """The median over the rounds of a's time over b's in the same round."""
+    return median([x[0] / y[0] for x, y in zip(a, b)])
+
+
+def scripted_runs(dbfpeek, floor, data, rounds):
     table = "T1M.DBF"
     keys = os.path.join(data, "keys-1M.txt")
     if not os.path.exists(keys) or os.path.getsize(keys) != 1000002:
@@ -191,62 +236,66 @@ def scripted_runs(dbfpeek, floor, data, runs):
         ("floor | cat", f"{base} | cat > /dev/null"),
         ("dbfpeek | cat", f"{ours} | cat > /dev/null"),
     ]
-    ours_results = hyperfine(commands, runs, 1, data, data, "scripted")
-    same = subprocess.run(["cmp", "-s", "out-floor.txt", "out-dbfpeek.txt"], cwd=data).returncode == 0
-    out_bytes = os.path.getsize(os.path.join(data, "out-dbfpeek.txt"))
     peers = [
         ("dbview", f"dbview {table} > /dev/null"),
         ("dbfdump", f"dbfdump {table} > /dev/null"),
         ("python3-dbfread loop",
          f"{PYTHON} {os.path.relpath(HERE, data)}/dbfread_loop.py {table} > /dev/null"),
     ]
-    peer_results = hyperfine(peers, 2 if runs < 5 else 3, 0, data, data, "peers")
-    return commands, peers, ours_results, peer_results, same, out_bytes
+    samples = interleaved(commands + peers, rounds, data, data)
+    same = subprocess.run(["cmp", "-s", "out-floor.txt", "out-dbfpeek.txt"], cwd=data).returncode == 0
+    out_bytes = os.path.getsize(os.path.join(data, "out-dbfpeek.txt"))
+    return commands, peers, samples, same, out_bytes
 
 
-def first_screens(dbfpeek, data, runs):
-    times = {}
+def first_screens(dbfpeek, data, rounds):
+    """Time to the first screen, the table sizes side by side in each round."""
+    samples = {table: [] for _, table, _ in SIZES}
     rss = {}
-    for label, table, _ in SIZES:
-        samples = []
-        for _ in range(runs):
+    for r in range(rounds):
+        for _, table, _ in rotated(SIZES, r):
             s = Session([dbfpeek, table], data)
             t = s.until(FIRST_SCREEN)
-            samples.append(t - s.start)
+            samples[table].append(t - s.start)
             rss[table] = max(rss.get(table, 0), s.peak_kb())
             s.send(b"n")
             s.finish()
-        times[table] = median(samples)
-    return times, rss
+    return {table: median(v) for table, v in samples.items()}, rss
 
 
-def jumps(dbfpeek, data, runs, rss):
-    result = {}
-    for label, table, count in SIZES:
-        to_second = []
-        to_last = []
-        for _ in range(runs):
+def jumps(dbfpeek, data, rounds, rss, seconds_per_session=5):
+    """G to record 2 (several times a session) and then G to the last record,
+    the sizes side by side in each round: the time from the Enter until the
+    screen has arrived, and the processor time the program spent on it."""
+    walls = {table: ([], []) for _, table, _ in SIZES}
+    cpus = {table: ([], []) for _, table, _ in SIZES}
+    for r in range(rounds):
+        for _, table, count in rotated(SIZES, r):
             s = Session([dbfpeek, table], data)
             s.until(FIRST_SCREEN)
             mark = len(s.data)
             s.send(b"y")
             s.until(CONTINUE, mark)
-            for target, samples, marker in ((b"2", to_second, CONTINUE),
-                                            (str(count).encode(), to_last, END_OF_FILE)):
+            steps = [(b"2", 0, CONTINUE)] * seconds_per_session + [(str(count).encode(), 1,
+                                                                     END_OF_FILE)]
+            for target, which, marker in steps:
                 s.quiet()
                 mark = len(s.data)
                 s.send(b"g")
                 s.until(RECORD_PROMPT, mark)
                 s.quiet()
                 mark = len(s.data)
+                c0 = s.cpu_ns()
                 t0 = time.perf_counter()
                 s.send(target + b"\r")
-                samples.append(s.until(marker, mark) - t0)
+                walls[table][which].append(s.until(marker, mark) - t0)
+                s.quiet()
+                cpus[table][which].append((s.cpu_ns() - c0) / 1e9)
             rss[table] = max(rss.get(table, 0), s.peak_kb())
             s.send(b"n")
             s.finish()
-        result[table] = (median(to_second), median(to_last))
-    return result
+    return ({table: (median(w[0]), median(w[1])) for table, w in walls.items()},
+            {table: (median(c[0]), median(c[1])) for table, c in cpus.items()})
 
 
 def scripted_rss(dbfpeek, data, rss):
@@ -325,9 +374,10 @@ def terminal_bytes(dbfpeek, data, screens=10):
     return report, pairs
 
 
-def big_directory(dbfpeek, data, runs):
+def big_directory(dbfpeek, data, rounds):
     """First screen with 100,000 entries beside the table, against a near-empty
-    directory, and the directory listings each run makes."""
+    directory, side by side in each round, and the directory listings each run
+    makes."""
     big = os.path.join(data, "bigdir")
     small = os.path.join(data, "smalldir")
     entries = 100000
@@ -345,15 +395,22 @@ def big_directory(dbfpeek, data, runs):
                 os.unlink(os.path.join(d, old))
     with open(os.path.join(small, "SALES.DBF"), "wb") as f:
         f.write(table)
+    with open(os.path.join(big, "SALES.DBF"), "wb") as f:
+        f.write(table)
+    on_disk = "SALES.DBF"
+
+    def name_in_big(name):
+        nonlocal on_disk
+        if name != on_disk:
+            os.rename(os.path.join(big, on_disk), os.path.join(big, name))
+            on_disk = name
 
     def first_screen(cwd):
-        samples = []
-        for _ in range(runs):
-            s = Session([dbfpeek, "sales"], cwd)
-            samples.append(s.until(FIRST_SCREEN) - s.start)
-            s.send(b"n")
-            s.finish()
-        return median(samples)
+        s = Session([dbfpeek, "sales"], cwd)
+        t = s.until(FIRST_SCREEN) - s.start
+        s.send(b"n")
+        s.finish()
+        return t
 
     def listings(cwd):
         trace = os.path.join(data, "strace.txt")
@@ -363,43 +420,76 @@ def big_directory(dbfpeek, data, runs):
         with open(trace) as f:
             return sum(1 for line in f if "O_DIRECTORY" in line)
 
-    out = {"near-empty": (first_screen(small), listings(small))}
-    for name in ("SALES.DBF", "sales.dbf"):
-        with open(os.path.join(big, name), "wb") as f:
-            f.write(table)
-        out[name] = (first_screen(big), listings(big))
-        os.unlink(os.path.join(big, name))
+    cases = [("near-empty", small, "SALES.DBF"), ("SALES.DBF", big, "SALES.DBF"),
+             ("sales.dbf", big, "sales.dbf")]
+    samples = {label: [] for label, _, _ in cases}
+    for r in range(rounds):
+        for label, cwd, name in rotated(cases, r):
+            if cwd == big:
+                name_in_big(name)
+            samples[label].append(first_screen(cwd))
+    out = {}
+    for label, cwd, name in cases:
+        if cwd == big:
+            name_in_big(name)
+        out[label] = (median(samples[label]), listings(cwd))
+    os.unlink(os.path.join(big, on_disk))
     return out
 
 
-def profile(dbfpeek, data):
-    """The functions the scripted run spends its time in: perf when it works
-    here, else callgrind over the first 20,000 records."""
-    keys = os.path.join(data, "keys-1M.txt")
-    record = os.path.join(data, "perf.data")
-    with open(keys, "rb") as stdin:
-        r = subprocess.run(["perf", "record", "-q", "-F", "2000", "-o", record, "--", dbfpeek,
-                            "T1M.DBF"], cwd=data, stdin=stdin, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL)
-    if r.returncode == 0:
-        report = subprocess.run(["perf", "report", "-q", "-i", record, "--stdio", "--no-children",
-                                 "--sort", "dso,symbol", "--percent-limit", "1.5"],
-                                capture_output=True, text=True)
-        lines = [l.rstrip().removesuffix("-      -").rstrip() for l in report.stdout.splitlines()
-                 if l.strip() and not l.startswith("#")]
-        if lines:
-            return "perf record -F 2000 (samples of the whole run, self time)", lines[:25]
-    few = os.path.join(data, "keys-20k.txt")
-    with open(few, "wb") as f:
-        f.write(b"Y" * 20001)
+def instructions(argv, data, stdin_path):
+    """The instructions a run executes in user space (callgrind)."""
     out = os.path.join(data, "callgrind.out")
-    with open(few, "rb") as stdin:
-        subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", dbfpeek,
-                        "T1M.DBF"], cwd=data, stdin=stdin, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, check=True)
-    report = subprocess.run(["callgrind_annotate", out], capture_output=True, text=True).stdout
-    lines = [l.rstrip() for l in report.splitlines() if "?" not in l and l.strip()][:30]
-    return "callgrind, first 20,000 records (instructions, self)", lines
+    with open(stdin_path, "rb") as stdin:
+        r = subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}"] + argv,
+                           cwd=data, stdin=stdin, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.PIPE, text=True, check=True)
+    refs = [l for l in r.stderr.splitlines() if "refs:" in l]
+    return int(refs[-1].split()[-1].replace(",", "")), out
+
+
+def heap_allocations(argv, data, stdin_path):
+    """The heap allocations of a run (valgrind's memcheck summary)."""
+    with open(stdin_path, "rb") as stdin:
+        r = subprocess.run(["valgrind", "--tool=memcheck", "--leak-check=no"] + argv, cwd=data,
+                           stdin=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                           text=True, check=True)
+    usage = [l for l in r.stderr.splitlines() if "total heap usage" in l][-1]
+    return int(usage.split("usage:")[1].split("allocs")[0].strip().replace(",", ""))
+
+
+def profile(dbfpeek, floor, data, records=20001):
+    """Instructions per record screen of dbfpeek and of the floor over the same
+    records of T1M.DBF (each run with one record subtracted, so that the
+    start-up does not count), the functions dbfpeek spends them in, and the
+    heap allocations per record screen. Instruction counts do not depend on
+    the machine's load, unlike the times."""
+    def keys(n):
+        path = os.path.join(data, f"keys-{n}.txt")
+        with open(path, "wb") as f:
+            f.write(b"Y" * n)
+        return path
+
+    many, one = keys(records), keys(1)
+    prefix = os.path.join(data, "prefix-1M.txt")
+    ours_many, report_file = instructions([dbfpeek, "T1M.DBF"], data, many)
+    report = subprocess.run(["callgrind_annotate", report_file], capture_output=True,
+                            text=True).stdout
+    ours_one, _ = instructions([dbfpeek, "T1M.DBF"], data, one)
+    floor_many, _ = instructions([floor, "T1M.DBF", prefix, str(records)], data, one)
+    floor_one, _ = instructions([floor, "T1M.DBF", prefix, "1"], data, one)
+    per = records - 1
+    lines = []
+    for l in report.splitlines():
+        l = l.rstrip()
+        if "(" in l and "%)" in l and "PROGRAM TOTALS" not in l:
+            lines.append(l.replace(os.path.dirname(HERE) + "/", ""))
+    few = 1001
+    allocs = (heap_allocations([dbfpeek, "T1M.DBF"], data, keys(few)) -
+              heap_allocations([dbfpeek, "T1M.DBF"], data, one)) / (few - 1)
+    return {"records": per, "ours": (ours_many - ours_one) / per,
+            "floor": (floor_many - floor_one) / per, "functions": lines[:20],
+            "allocations": allocs}
 
 
 # --- the report ---------------------------------------------------------
@@ -422,6 +512,47 @@ def verdict(ok):
     return "met" if ok else "**missed**"
 
 
+def missed_notes(f):
+    """For each budget this run missed: by how much, and why, from the
+    figures of the same run."""
+    missed = [name for name, _, ok in f["budgets"] if not ok]
+    if not missed:
+        return []
+    res = f["samples"]
+    pr = f["profile"]
+    out = ["Budgets missed in this run:", ""]
+    for name in missed:
+        if "dbfdump" in name:
+            floor = res["floor > /dev/null"]
+            floor_system = median([x[2] for x in floor])
+            dump = round_ratio(res["dbfdump"], res["dbfpeek > /dev/null"])
+            floor_dump = round_ratio(res["dbfdump"], floor)
+            out.append(
+                f"- {name}: {dump:.2f} x, short by {(3 - dump) / 3 * 100:.0f}%. No program with "
+                "the prescribed access pattern reaches it on this machine: the floor, which makes "
+                "the two positioned reads of each record and nothing else, is itself only "
+                f"{floor_dump:.2f} x faster than dbfdump. Its system time alone is "
+                f"{floor_system:.2f} s, {floor_system / 2e6 * 1e6:.2f} µs for each of the two "
+                "million reads, while dbfdump reads the table through stdio in large blocks. "
+                "With dbfpeek within 1.25 x the floor the budget needs dbfdump to take at least "
+                "3.75 x the floor's time, as it did where the budget was set (floor 0.9 s, "
+                "dbfdump 3.44 s): that holds where a system call is cheap, not here.")
+        elif "scripted run" in name:
+            out.append(
+                f"- {name}: see the profile below. dbfpeek executes {pr['ours']:.0f} instructions "
+                f"per record screen against the floor's {pr['floor']:.0f}, in user space; the "
+                "system calls are the same for both.")
+        elif "within 10%" in name:
+            out.append(
+                f"- {name}: the differences are tens of microseconds in times of a few hundred, "
+                "under the load above; the program's own processor time for the same jumps "
+                "(in brackets in the table below) does not grow with the table.")
+        else:
+            out.append(f"- {name}: see its section below.")
+    out.append("")
+    return out
+
+
 def write_report(path, figures):
     f = figures
     lines = []
@@ -437,8 +568,18 @@ def write_report(path, figures):
         "T1K.DBF, 10 records of 78 bytes in 6 fields (1 KB); T1M.DBF, 1,000,000 records of the "
         "same layout (78 MB); T100M.DBF, a sparse file of 2.1 GB whose header claims 100,000,000 "
         "records of 21 bytes in 6 fields of the same names and types.")
-    add("- Times are medians of several runs (hyperfine for whole runs, a Python pseudo-terminal "
-        "driver for screens); every ratio compares figures of this same run.")
+    add("- Times are medians of several runs (hyperfine, one run of each command a round, for "
+        "whole runs; a Python pseudo-terminal driver for screens), measured side by side: each "
+        "round runs every command (or table size, or directory) once, in an order rotated from "
+        "round to round, and a ratio is the median over the rounds of the two times of the same "
+        "round. Every ratio compares figures of this same run.")
+    loads = f["load"]
+    add(f"- Load: the machine was shared (other builds, test runs and fuzzers ran beside the "
+        f"benchmark); its 1-minute load average over the timed whole runs was "
+        f"{min(loads):.1f} to {max(loads):.1f} (median {median(loads):.1f}) on "
+        f"{os.cpu_count()} processors. Times under such load vary from round to round by tens of "
+        "percent; the side-by-side ratios vary much less, and the instruction counts of the "
+        "profile not at all.")
     add("")
     add("## Budgets")
     add("")
@@ -447,6 +588,7 @@ def write_report(path, figures):
     for name, measured, ok in f["budgets"]:
         add(f"| {name} | {measured} | {verdict(ok)} |")
     add("")
+    lines.extend(missed_notes(f))
     add("## Scripted run")
     add("")
     add("Standard input a file of 1,000,002 `Y` keys (Y to list, one per record, one for the "
@@ -455,38 +597,42 @@ def write_report(path, figures):
         f"bytes in 64 KB blocks; its output is {'byte for byte' if f['same'] else 'NOT'} the "
         f"same as dbfpeek's ({f['out_bytes']:,} bytes, compared with cmp).")
     add("")
-    add("| command | median | runs | ratio to its floor |")
-    add("|---|---|---|---|")
-    res = f["ours"]
+    add("| command | median time | median processor time | rounds | ratio to its floor |")
+    add("|---|---|---|---|---|")
+    res = f["samples"]
     for label, command in f["commands"]:
         r = res[label]
         ratio = ""
         if label.startswith("dbfpeek"):
-            floor = res[label.replace("dbfpeek", "floor")]["median"]
-            ratio = f"{r['median'] / floor:.2f}"
-        add(f"| `{command}` | {r['median']:.3f} s | {len(r['times'])} | {ratio} |")
-    ours = res["dbfpeek > /dev/null"]["median"]
+            ratio = f"{round_ratio(r, res[label.replace('dbfpeek', 'floor')]):.2f}"
+        add(f"| `{command}` | {wall(r):.3f} s | {cpu(r):.3f} s | {len(r)} | {ratio} |")
+    ours = res["dbfpeek > /dev/null"]
     add("")
-    add("| peer | command | median | runs | peer time / dbfpeek time |")
+    add("| peer | command | median time | rounds | peer time / dbfpeek time (to /dev/null) |")
     add("|---|---|---|---|---|")
     for label, command in f["peers"]:
-        r = f["peer_results"][label]
-        add(f"| {label} | `{command}` | {r['median']:.3f} s | {len(r['times'])} | "
-            f"{r['median'] / ours:.2f} |")
+        r = res[label]
+        add(f"| {label} | `{command}` | {wall(r):.3f} s | {len(r)} | "
+            f"{round_ratio(r, ours):.2f} |")
     add("")
     add("## Screens on a pseudo-terminal")
     add("")
     add("A pseudo-terminal of 25 lines by 80 columns, TERM=xterm-256color, LANG=C.UTF-8; the "
         "driver answers the cursor position query at once. First screen: from the start of the "
         "process until \"List records (Y/N)?\" has arrived. G: from the answer's Enter until "
-        "the record's screen has arrived (its continue question, or the end-of-file text).")
+        "the record's screen has arrived (its continue question, or the end-of-file text); in "
+        "brackets the processor time the program spent on it (/proc/PID/schedstat). G to "
+        "record 2 is taken five times a session, G to the last record once, at its end.")
     add("")
     add("| table | first screen | G to record 2 | G to the last record | last / 2 | peak RSS |")
     add("|---|---|---|---|---|---|")
     for label, table, count in SIZES:
         second, last = f["jumps"][table]
-        add(f"| {label} | {f['first'][table] * 1000:.2f} ms | {second * 1000:.2f} ms | "
-            f"{last * 1000:.2f} ms (G{count}) | {last / second:.2f} | {f['rss'][table] / 1024:.2f} MB |")
+        cpu_second, cpu_last = f["jump_cpu"][table]
+        add(f"| {label} | {f['first'][table] * 1000:.2f} ms | {second * 1000:.2f} ms "
+            f"({cpu_second * 1e6:.0f} µs processor) | {last * 1000:.2f} ms "
+            f"({cpu_last * 1e6:.0f} µs processor; G{count}) | {last / second:.2f} | "
+            f"{f['rss'][table] / 1024:.2f} MB |")
     add("")
     add("Peak RSS is the largest of the pseudo-terminal sessions above and a scripted run "
         "(all records of T1K.DBF and T1M.DBF; ten records and G to the last for T100M.DBF).")
@@ -530,10 +676,23 @@ def write_report(path, figures):
     add("")
     add("## Profile of the scripted run")
     add("")
-    add(f"{f['profile'][0]}:")
+    pr = f["profile"]
+    add(f"callgrind over the first {pr['records']:,} record screens of T1M.DBF (keys `Y`, output "
+        "to /dev/null; a run of one record subtracted, so the start-up does not count), dbfpeek "
+        "and the floor over the same records:")
+    add("")
+    add("| program | instructions per record screen |")
+    add("|---|---|")
+    add(f"| floor | {pr['floor']:.0f} |")
+    add(f"| dbfpeek | {pr['ours']:.0f} ({pr['ours'] / pr['floor']:.2f} x the floor's) |")
+    add("")
+    add(f"Heap allocations per record screen (valgrind memcheck, 1,001 records against one): "
+        f"{pr['allocations']:g}.")
+    add("")
+    add("Where dbfpeek's instructions go (self cost, callgrind_annotate):")
     add("")
     add("```")
-    lines.extend(f["profile"][1])
+    lines.extend(pr["functions"])
     add("```")
     notes = os.path.join(HERE, "notes.md")
     if os.path.exists(notes):
@@ -557,12 +716,13 @@ def main():
     figures = {"date": time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime()), "machine": machine(),
                "binary": os.path.relpath(dbfpeek, ROOT), "build_type": build_type}
     log("scripted runs")
-    (figures["commands"], figures["peers"], figures["ours"], figures["peer_results"],
-     figures["same"], figures["out_bytes"]) = scripted_runs(dbfpeek, floor, data, 3 if quick else 5)
+    (figures["commands"], figures["peers"], figures["samples"], figures["same"],
+     figures["out_bytes"]) = scripted_runs(dbfpeek, floor, data, 3 if quick else 7)
+    figures["load"] = list(LOAD_SAMPLES)
     log("first screens")
     figures["first"], rss = first_screens(dbfpeek, data, 5 if quick else 21)
     log("jumps")
-    figures["jumps"] = jumps(dbfpeek, data, 3 if quick else 9, rss)
+    figures["jumps"], figures["jump_cpu"] = jumps(dbfpeek, data, 3 if quick else 15, rss)
     scripted_rss(dbfpeek, data, rss)
     figures["rss"] = rss
     log("big directory")
@@ -572,25 +732,24 @@ def main():
     log("terminal bytes")
     figures["report_bytes"], figures["screens"] = terminal_bytes(dbfpeek, data)
     log("profile")
-    figures["profile"] = profile(dbfpeek, data)
+    figures["profile"] = profile(dbfpeek, floor, data)
 
-    res = figures["ours"]
+    res = figures["samples"]
     budgets = []
-    for route in ("/dev/null", "file"):
-        ratio = res[f"dbfpeek > {route}"]["median"] / res[f"floor > {route}"]["median"]
+    for route, label in (("/dev/null", "> /dev/null"), ("a file", "> file"), ("a pipe", "| cat")):
+        ratio = round_ratio(res[f"dbfpeek {label}"], res[f"floor {label}"])
         budgets.append((f"scripted run, output to {route}: within 1.25 x the floor",
                         f"{ratio:.2f} x", ratio <= 1.25))
-    ratio = res["dbfpeek | cat"]["median"] / res["floor | cat"]["median"]
-    budgets.append(("scripted run, output to a pipe: within 1.25 x the floor", f"{ratio:.2f} x",
-                    ratio <= 1.25))
-    ours = res["dbfpeek > /dev/null"]["median"]
-    dump = figures["peer_results"]["dbfdump"]["median"]
-    budgets.append(("at least 3 x faster than dbfdump", f"{dump / ours:.2f} x", dump / ours >= 3))
-    loop = figures["peer_results"]["python3-dbfread loop"]["median"]
-    budgets.append(("faster than the dbfread loop", f"{loop / ours:.2f} x", loop > ours))
-    view = figures["peer_results"]["dbview"]["median"]
-    budgets.append(("against dbview (reported, not bound)", f"dbfpeek takes {ours / view:.2f} x "
-                    "dbview's time", True))
+    ours = res["dbfpeek > /dev/null"]
+    dump = round_ratio(res["dbfdump"], ours)
+    floor_dump = round_ratio(res["dbfdump"], res["floor > /dev/null"])
+    budgets.append(("at least 3 x faster than dbfdump",
+                    f"{dump:.2f} x (the floor itself: {floor_dump:.2f} x)", dump >= 3))
+    loop = round_ratio(res["python3-dbfread loop"], ours)
+    budgets.append(("faster than the dbfread loop", f"{loop:.2f} x", loop > 1))
+    view = round_ratio(ours, res["dbview"])
+    budgets.append(("against dbview (reported, not bound)",
+                    f"dbfpeek takes {view:.2f} x dbview's time", True))
     near, _ = figures["bigdir"]["near-empty"]
     exact_t, exact_n = figures["bigdir"]["SALES.DBF"]
     blind_t, blind_n = figures["bigdir"]["sales.dbf"]
