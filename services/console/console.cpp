@@ -224,7 +224,7 @@ void Console::write_text(std::string_view text) {
 
 // Most texts are one plain run: that way is kept short, and a text with a
 // byte of its own rule goes on in write_stream_rest.
-inline void Console::write_stream(std::string_view text) {
+[[gnu::always_inline]] inline void Console::write_stream(std::string_view text) {
   const std::size_t n = plain_run<control::carriage_return + 1>(text, StreamSpecial{});
   stream_->write(text.substr(0, n));
   stream_column_ += static_cast<int>(n);

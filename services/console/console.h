@@ -24,7 +24,13 @@ class Console {
   // H is moved to line H - 1 with one scroll before the first write.
   Console(Screen& screen, platform::OutputStream* stream, int start_line = 1, int start_column = 1);
 
-  void print_text(std::string_view text, PrintEnd end) { print_item(text, end); }
+  void print_text(std::string_view text, PrintEnd end) {
+    if (stream_) {
+      stream_item(text, end);
+    } else {
+      print_item(text, end);
+    }
+  }
   void print_int(int16_t value, PrintEnd end);
   void print_single(float value, PrintEnd end);
   void tab_to(int column);
