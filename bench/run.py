@@ -188,17 +188,23 @@ def hyperfine_once(commands, cwd, scratch):
     return {r["command"]: (r["times"][0], r["user"], r["system"]) for r in results}
 
 
-def interleaved(commands, rounds, cwd, scratch):
-    """Rounds of one run of every command, side by side, the order rotated
-    from round to round. label -> list of (wall, user, system), one a round."""
-    samples = {label: [] for label, _ in commands}
+def interleaved(groups, rounds, cwd, scratch):
+    """Rounds of one run of every command, side by side. A group is a pair of
+    commands compared with each other, run back to back (which one first
+    alternates from round to round), and the commands compared with the
+    pair's second, run right after it; the groups take turns in coming first.
+    label -> list of (wall, user, system), one a round."""
+    labels = [label for pair, extras in groups for label, _ in pair + extras]
+    samples = {label: [] for label in labels}
     for r in range(rounds):
-        sample_load()
-        got = hyperfine_once(rotated(commands, r), cwd, scratch)
-        for label, _ in commands:
+        got = {}
+        for pair, extras in rotated(groups, r):
+            sample_load()
+            got.update(hyperfine_once((pair if r % 2 == 0 else pair[::-1]) + extras, cwd, scratch))
+        for label in labels:
             samples[label].append(got[label])
-        log(f"  round {r + 1}/{rounds}: " + ", ".join(
-            f"{label} {got[label][0]:.2f}s" for label, _ in commands))
+        log(f"  round {r + 1}/{rounds}: " + ", ".join(f"{label} {got[label][0]:.2f}s"
+                                                     for label in labels))
     sample_load()
     return samples
 
@@ -242,7 +248,8 @@ def scripted_runs(dbfpeek, floor, data, rounds):
         ("python3-dbfread loop",
          f"{PYTHON} {os.path.relpath(HERE, data)}/dbfread_loop.py {table} > /dev/null"),
     ]
-    samples = interleaved(commands + peers, rounds, data, data)
+    groups = [(commands[0:2], peers), (commands[2:4], []), (commands[4:6], [])]
+    samples = interleaved(groups, rounds, data, data)
     same = subprocess.run(["cmp", "-s", "out-floor.txt", "out-dbfpeek.txt"], cwd=data).returncode == 0
     out_bytes = os.path.getsize(os.path.join(data, "out-dbfpeek.txt"))
     return commands, peers, samples, same, out_bytes
@@ -572,9 +579,11 @@ def write_report(path, figures):
         "records of 21 bytes in 6 fields of the same names and types.")
     add("- Times are medians of several runs (hyperfine, one run of each command a round, for "
         "whole runs; a Python pseudo-terminal driver for screens), measured side by side: each "
-        "round runs every command (or table size, or directory) once, in an order rotated from "
-        "round to round, and a ratio is the median over the rounds of the two times of the same "
-        "round. Every ratio compares figures of this same run.")
+        "round runs every command (or table size, or directory) once, in an order that changes "
+        "from round to round; the two programs of a ratio run back to back (dbfpeek and its "
+        "floor on the same output, the peers right after that pair on /dev/null), and a ratio is "
+        "the median over the rounds of the two times of the same round. Every ratio compares "
+        "figures of this same run.")
     loads = f["load"]
     add(f"- Load: the machine was shared (other builds, test runs and fuzzers ran beside the "
         f"benchmark); its 1-minute load average over the timed whole runs was "
@@ -719,7 +728,7 @@ def main():
                "binary": os.path.relpath(dbfpeek, ROOT), "build_type": build_type}
     log("scripted runs")
     (figures["commands"], figures["peers"], figures["samples"], figures["same"],
-     figures["out_bytes"]) = scripted_runs(dbfpeek, floor, data, 3 if quick else 7)
+     figures["out_bytes"]) = scripted_runs(dbfpeek, floor, data, 3 if quick else 11)
     figures["load"] = list(LOAD_SAMPLES)
     log("first screens")
     figures["first"], rss = first_screens(dbfpeek, data, 5 if quick else 21)

@@ -27,7 +27,7 @@ Text concat(const Text& a, const Text& b) {
   return result;
 }
 
-bool text_equal(const Text& a, const Text& b) {
+bool text_equal(std::string_view a, std::string_view b) {
   return a == b;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace dbfpeek {
 
@@ -20,7 +21,7 @@ inline char upper_letter(char c) {
 }
 
 Text concat(const Text& a, const Text& b);
-bool text_equal(const Text& a, const Text& b);
+bool text_equal(std::string_view a, std::string_view b);
 int text_length(const Text& s);
 Text char_text(int code);
 int first_code(const Text& s);
