@@ -57,6 +57,10 @@ class SharedInput : public ::testing::Test {
     EXPECT_GE(fd, 0);
     return fd;
   }
+  int file_holding(const std::string& name, const std::string& bytes) {
+    dir.write(name, bytes);
+    return open_in(name);
+  }
   int open_out(const std::string& name) {
     const int fd = ::open(dir.path(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     EXPECT_GE(fd, 0);
@@ -78,6 +82,18 @@ class SharedInput : public ::testing::Test {
     const int status = run(args, in, out);
     ::close(in);
     return status;
+  }
+  // The reading end of a pipe that holds the bytes and has no writer left;
+  // -1 when the pipe cannot be made.
+  static int pipe_holding(const std::string& bytes) {
+    int fds[2];
+    if (::pipe(fds) != 0) return -1;
+    const bool written =
+        ::write(fds[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    ::close(fds[1]);
+    if (written) return fds[0];
+    ::close(fds[0]);
+    return -1;
   }
   // The input's unread bytes.
   static std::string rest_of(int fd) {
@@ -116,18 +132,9 @@ TEST_F(SharedInput, EachProgramInTurnTakesItsOwnKeys) {
       const int second_alone = run_alone(c.second_args, c.second_keys, "second.alone");
 
       const std::string keys = c.first_keys + c.second_keys + after;
-      int in = -1;
-      if (from_pipe) {
-        // Every key is waiting in the pipe before the first program starts.
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        ASSERT_EQ(::write(fds[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-        ::close(fds[1]);
-        in = fds[0];
-      } else {
-        dir.write("shared.keys", keys);
-        in = open_in("shared.keys");
-      }
+      // Through a pipe every key is waiting before the first program starts.
+      const int in = from_pipe ? pipe_holding(keys) : file_holding("shared.keys", keys);
+      ASSERT_GE(in, 0) << what;
       EXPECT_EQ(run(c.first_args, in, "first"), first_alone) << what;
       EXPECT_EQ(run(c.second_args, in, "second"), second_alone) << what;
       EXPECT_EQ(rest_of(in), after) << what;
@@ -260,16 +267,8 @@ TEST_F(Writes, KeysAlreadyThereCostNoWriteEach) {
   for (const bool from_pipe : {false, true}) {
     SCOPED_TRACE(from_pipe ? "keys through a pipe" : "keys from a file");
     const int alone = run_alone({"sales"}, keys, "alone");
-    int in = -1;
-    if (from_pipe) {
-      int fds[2];
-      ASSERT_EQ(::pipe(fds), 0);
-      ASSERT_EQ(::write(fds[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-      ::close(fds[1]);
-      in = fds[0];
-    } else {
-      in = open_in("alone.keys");
-    }
+    const int in = from_pipe ? pipe_holding(keys) : open_in("alone.keys");
+    ASSERT_GE(in, 0);
     PacketOutput output;
     const pid_t pid = output.start({"sales"}, in);
     const std::vector<std::string> writes = output.all_writes();
