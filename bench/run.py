@@ -517,8 +517,17 @@ def machine():
             f"{platform.release()}; {compiler}")
 
 
+def code(command):
+    """A command as code in a table cell: its pipes escaped."""
+    return "`" + command.replace("|", "\\|") + "`"
+
+
 def verdict(ok):
     return "met" if ok else "**missed**"
+
+
+def listing_count(n):
+    return f"{n} listing" + ("" if n == 1 else "s")
 
 
 def missed_notes(f):
@@ -616,14 +625,14 @@ def write_report(path, figures):
         ratio = ""
         if label.startswith("dbfpeek"):
             ratio = f"{round_ratio(r, res[label.replace('dbfpeek', 'floor')]):.2f}"
-        add(f"| `{command}` | {wall(r):.3f} s | {cpu(r):.3f} s | {len(r)} | {ratio} |")
+        add(f"| {code(command)} | {wall(r):.3f} s | {cpu(r):.3f} s | {len(r)} | {ratio} |")
     ours = res["dbfpeek > /dev/null"]
     add("")
     add("| peer | command | median time | rounds | peer time / dbfpeek time (to /dev/null) |")
     add("|---|---|---|---|---|")
     for label, command in f["peers"]:
         r = res[label]
-        add(f"| {label} | `{command}` | {wall(r):.3f} s | {len(r)} | "
+        add(f"| {label} | {code(command)} | {wall(r):.3f} s | {len(r)} | "
             f"{round_ratio(r, ours):.2f} |")
     add("")
     add("## Screens on a pseudo-terminal")
@@ -765,10 +774,10 @@ def main():
     exact_t, exact_n = figures["bigdir"]["SALES.DBF"]
     blind_t, blind_n = figures["bigdir"]["sales.dbf"]
     budgets.append(("100,000 entries, name exactly as qualified: first screen within 2 x a "
-                    "near-empty directory", f"{exact_t / near:.2f} x ({exact_n} listings)",
+                    "near-empty directory", f"{exact_t / near:.2f} x ({listing_count(exact_n)})",
                     exact_t / near <= 2))
     budgets.append(("100,000 entries, name found case-blind: at most one listing",
-                    f"{blind_n} listings ({blind_t / near:.2f} x the near-empty time)",
+                    f"{listing_count(blind_n)} ({blind_t / near:.2f} x the near-empty time)",
                     blind_n <= 1))
     first = figures["first"]
     grow = first["T100M.DBF"] / first["T1K.DBF"]
@@ -788,6 +797,8 @@ def main():
     budgets.append(("terminal bytes under 1.5 x the characters shown (record screens)",
                     f"{max(ratios):.2f} x at most", max(ratios) < 1.5))
     figures["budgets"] = budgets
+    with open(os.path.join(data, "figures.json"), "w") as out:
+        json.dump(figures, out)
     target = os.path.join(ROOT, "docs", "benchmarks.md")
     write_report(target, figures)
     for name, measured, ok in budgets:
