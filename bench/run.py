@@ -556,10 +556,19 @@ def missed_notes(f):
                 "3.75 x the floor's time, as it did where the budget was set (floor 0.9 s, "
                 "dbfdump 3.44 s): that holds where a system call is cheap, not here.")
         elif "scripted run" in name:
+            label = {"/dev/null": "> /dev/null", "a file": "> file", "a pipe": "| cat"}[
+                name.split("output to ")[1].split(":")[0]]
+            ours, floor = res[f"dbfpeek {label}"], res[f"floor {label}"]
+            user = [median([x[1] for x in v]) for v in (ours, floor)]
+            system = [median([x[2] for x in v]) for v in (ours, floor)]
+            ratio = round_ratio(ours, floor)
             out.append(
-                f"- {name}: see the profile below. dbfpeek executes {pr['ours']:.0f} instructions "
-                f"per record screen against the floor's {pr['floor']:.0f}, in user space; the "
-                "system calls are the same for both.")
+                f"- {name}: {ratio:.2f} x, {(ratio / 1.25 - 1) * 100:.0f}% over. Both make the "
+                f"same system calls (system time {system[0]:.2f} s against the floor's "
+                f"{system[1]:.2f} s); the user time is {user[0]:.2f} s against {user[1]:.2f} s, "
+                f"where dbfpeek executes {pr['ours']:.0f} instructions per record screen against "
+                f"the floor's {pr['floor']:.0f} (the profile below). Under the load of this run "
+                "that user time weighs more than in a quieter one (see the notes at the end).")
         elif "within 10%" in name:
             out.append(
                 f"- {name}: the differences are tens of microseconds in times of a few hundred, "
@@ -730,6 +739,12 @@ def main():
     floor = os.path.join(build, "bench", "floor")
     data = os.path.join(build, "bench-data")
     quick = os.environ.get("BENCH_QUICK") == "1"
+    if os.environ.get("BENCH_REPORT_ONLY") == "1":
+        # The report written again from the figures of the last run.
+        with open(os.path.join(data, "figures.json")) as f:
+            figures = json.load(f)
+        write_report(os.path.join(ROOT, "docs", "benchmarks.md"), figures)
+        return
     ensure_peers()
     log("tables")
     subprocess.run([PYTHON, os.path.join(HERE, "make_tables.py"), data], check=True)
