@@ -153,7 +153,8 @@ int main(int argc, char** argv) {
   char total[16];
   const size_t total_length = number_text(total, count);
   char* body = static_cast<char*>(std::malloc(static_cast<size_t>(record_length)));
-  const uint32_t shown = argc == 4 ? static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10)) : count;
+  const uint32_t shown =
+      argc == 4 ? static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10)) : count;
   for (uint32_t n = 1; n <= count && n <= shown; ++n) {
     const off_t at = header_length + static_cast<off_t>(n - 1) * record_length;
     char flag = 0;
