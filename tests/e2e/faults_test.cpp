@@ -33,6 +33,20 @@ using test::PtySession;
 
 constexpr int generous_ms = 20000;
 
+// The sanitizers' runtime needs address space and descriptors of its own, so
+// the tight limits are tried on the plain build only.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
 std::string padded(const std::string& s, int width = 80) {
   std::string r = s;
   r.resize(static_cast<size_t>(width), ' ');
@@ -76,6 +90,7 @@ int run_with_descriptors(const std::vector<std::string>& args, int in_fd, int ou
     if (dup2(in_fd, 0) < 0 || dup2(out_fd, 1) < 0) _exit(126);
     const int null = ::open("/dev/null", O_WRONLY);
     if (null < 0 || dup2(null, 2) < 0) _exit(126);
+    ::close_range(3, ~0U, 0);
     ::signal(SIGPIPE, SIG_DFL);
     execv(argv[0], argv.data());
     _exit(127);
@@ -283,6 +298,7 @@ TEST_F(TableChanges, ReplacedOrDeletedByNameGoesOnWithTheTableOpened) {
 // --- Limits -----------------------------------------------------------------
 
 TEST_F(Faults, FourDescriptorsAreEnoughOnTheTerminal) {
+  if (sanitized) GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
   // Standard input, output and error take three; the table takes the fourth.
   // The signal wake pipe does not fit; keys and signals still work.
   PtySession run(limited("--nofile=4", {"sales"}));
@@ -296,6 +312,7 @@ TEST_F(Faults, FourDescriptorsAreEnoughOnTheTerminal) {
 }
 
 TEST_F(Faults, FourDescriptorsWithRedirectedOutputEndInTheTrapsLine) {
+  if (sanitized) GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
   // Output to a file with the keys on the terminal: the terminal is opened
   // for the screen and takes the fourth descriptor, so the table cannot be
   // opened. Running out of descriptors is the "File not found" of the check.
@@ -309,9 +326,8 @@ TEST_F(Faults, FourDescriptorsWithRedirectedOutputEndInTheTrapsLine) {
 }
 
 TEST_F(Faults, SixtyFourMegabytesOfAddressSpace) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer's shadow memory needs far more address space";
-#else
+  if (sanitized)
+    GTEST_SKIP() << "the address sanitizer's shadow memory needs far more address space";
   // The widest records and the most fields a table can have.
   TableSpec t;
   for (int i = 0; i < 15; ++i) t.fields.push_back({"F" + std::to_string(i), 'C', 255});
@@ -331,7 +347,6 @@ TEST_F(Faults, SixtyFourMegabytesOfAddressSpace) {
   ASSERT_TRUE(run.wait_exit());
   EXPECT_EQ(run.exit_code(), 0);
   expect_settings_restored(run);
-#endif
 }
 
 // --- A terminal that does not answer ----------------------------------------
@@ -436,7 +451,7 @@ class RandomMoments : public Faults, public ::testing::WithParamInterface<int> {
 
 // The signal arrives once the program has written a number of bytes chosen
 // from a fixed seed: anywhere from its first output (the position query,
-// sent once the handlers are in place) to its last screen. The keys are typed
+// sent once the handlers are in place) to its last screen, where it waits. The keys are typed
 // ahead, so the program runs on by itself to its last question and waits.
 TEST_P(RandomMoments, TerminalRestoredEveryTime) {
   const int sig = GetParam();
@@ -457,7 +472,13 @@ TEST_P(RandomMoments, TerminalRestoredEveryTime) {
     PtySession run(options({"long"}));
     wait_until_raw(run);
     run.send(long_keys);
-    ASSERT_TRUE(run.wait_for([&] { return run.raw_output().size() >= moment; })) << what;
+    // How much a run writes depends on how many screens it draws before the
+    // keys typed ahead are taken, so the last question counts as the end.
+    ASSERT_TRUE(run.wait_for([&] {
+      return run.raw_output().size() >= moment || at_last_question(run);
+    })) << what
+        << ": the output stopped at " << run.raw_output().size() << " bytes\n"
+        << run.screen_text();
     run.signal(sig);
     if (sig == SIGTSTP) {
       // Stopped (or, in the test's orphaned process group, the stop is
