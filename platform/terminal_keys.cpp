@@ -19,7 +19,7 @@ int64_t monotonic_ms() {
 }  // namespace
 
 TerminalKeys::TerminalKeys(Terminal& terminal, Options options)
-    : terminal_(terminal), options_(std::move(options)) {
+    : terminal_(terminal), options_(std::move(options)), decoder_(options_.utf8) {
   if (!options_.interrupted) options_.interrupted = [] { return false; };
   if (!options_.now_ms) options_.now_ms = monotonic_ms;
 }

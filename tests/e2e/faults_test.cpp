@@ -14,22 +14,18 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/harness/dbf_fixture.h"
 #include "tests/harness/pty_session.h"
-#include "tests/viewer/dbf_fixture.h"
+#include "tests/harness/temp_dir.h"
 
 namespace dbfpeek::testing {
 namespace {
-
-using test::PtyOptions;
-using test::PtySession;
 
 constexpr int generous_ms = 20000;
 
@@ -53,11 +49,6 @@ std::string padded(const std::string& s, int width = 80) {
   return r;
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The pty's own settings are back: a shell finds its echo, line editing,
 // signal keys and output processing.
 void expect_settings_restored(const PtySession& run, const std::string& what = "") {
@@ -71,8 +62,7 @@ void expect_settings_restored(const PtySession& run, const std::string& what = "
 
 // The state letter of a process in /proc (R, S, T, Z ...), or 0.
 char process_state(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
   const size_t close = stat.rfind(')');
   return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
 }
@@ -472,8 +462,9 @@ TEST_P(RandomMoments, TerminalRestoredEveryTime) {
     PtySession run(options({"long"}));
     wait_until_raw(run);
     run.send(long_keys);
-    // How much a run writes depends on how many screens it draws before the
-    // keys typed ahead are taken, so the last question counts as the end.
+    // How much is written depends on how the typed-ahead keys meet the
+    // screens (a screen passed over while keys wait is not drawn), so a run
+    // can reach its last question with fewer bytes than the calm run wrote.
     ASSERT_TRUE(run.wait_for([&] {
       return run.raw_output().size() >= moment || at_last_question(run);
     })) << what

@@ -19,7 +19,7 @@
 
 extern char** environ;
 
-namespace dbfpeek::test {
+namespace dbfpeek::testing {
 
 struct PtyCallbacks {
   static int settermprop(VTermProp prop, VTermValue* val, void* user) {
@@ -144,9 +144,9 @@ PtySession::PtySession(const PtyOptions& options)
       if (fd < 0 || dup2(fd, 1) < 0) _exit(126);
       if (fd != 1) ::close(fd);
     }
-    // The program gets standard input, output and error only, as from a
-    // shell: descriptors the test runner left open are not its own.
-    ::close_range(3, ~0U, 0);
+    // Nothing the test runner holds open (make's job server, ctest's pipes)
+    // reaches the program: its descriptors are its own, as from a shell.
+    close_range(3, ~0U, 0);
     // The test's own signal settings are not the program's.
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP, SIGCONT, SIGWINCH}) {
       ::signal(sig, SIG_DFL);
@@ -404,4 +404,4 @@ std::string first_unexpected_sequence(std::string_view bytes) {
   return "";
 }
 
-}  // namespace dbfpeek::test
+}  // namespace dbfpeek::testing

@@ -1,10 +1,10 @@
 // PtySession: runs a program under a pseudo-terminal of a given size and reads
 // back what a real terminal would show, through the libvterm emulator.
 //
-//   dbfpeek::test::PtyOptions options;
+//   dbfpeek::testing::PtyOptions options;
 //   options.argv = {DBFPEEK_BINARY, "SALES"};
 //   options.rows = 25; options.columns = 80;
-//   dbfpeek::test::PtySession run(options);
+//   dbfpeek::testing::PtySession run(options);
 //   ASSERT_TRUE(run.wait_for_text("List records (Y/N)? "));
 //   run.send("n");
 //   ASSERT_TRUE(run.wait_exit());
@@ -29,7 +29,7 @@
 struct VTerm;
 struct VTermScreen;
 
-namespace dbfpeek::test {
+namespace dbfpeek::testing {
 
 struct PtyOptions {
   std::vector<std::string> argv;  // argv[0] is the program's path
@@ -155,4 +155,4 @@ class PtySession {
 // empty string when all are allowed.
 std::string first_unexpected_sequence(std::string_view bytes);
 
-}  // namespace dbfpeek::test
+}  // namespace dbfpeek::testing
