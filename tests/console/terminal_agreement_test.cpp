@@ -22,6 +22,7 @@
 namespace dbfpeek {
 namespace {
 
+using testing::expect_settings_restored;
 using testing::PtyOptions;
 using testing::PtySession;
 
@@ -63,17 +64,6 @@ void expect_nothing_else_changed(const PtySession& term) {
   EXPECT_EQ(term.mouse_mode(), 0);
   EXPECT_EQ(term.title(), "");
   EXPECT_FALSE(term.any_attributes());
-}
-
-// The pty's own settings are back: a shell finds its echo, line editing,
-// signal keys and output processing.
-void expect_settings_restored(const PtySession& term) {
-  termios settings{};
-  ASSERT_TRUE(term.terminal_settings(settings));
-  EXPECT_TRUE(settings.c_lflag & ECHO);
-  EXPECT_TRUE(settings.c_lflag & ICANON);
-  EXPECT_TRUE(settings.c_lflag & ISIG);
-  EXPECT_TRUE(settings.c_oflag & OPOST);
 }
 
 // Where the shell goes on: the console's cursor, or the next line's start

@@ -165,14 +165,15 @@ TEST_F(CodePages, TypedCharactersAtTheNamePromptAreCodePage437Bytes) {
   EXPECT_EQ(run.cursor_column(), 6);
   run.send("\r");
   ASSERT_TRUE(run.wait_exit());
-  EXPECT_EQ(slurp(dir.path() / "out").substr(0, 29), "Enter .DBF File Name: t\x82\xa4\x94\xb3\r\n");
+  EXPECT_EQ(read_file(dir.path() / "out").substr(0, 29),
+            "Enter .DBF File Name: t\x82\xa4\x94\xb3\r\n");
 }
 
 TEST_F(CodePages, RedirectedInputIsTypedByteForByte) {
   dir.write("keys", "\xc3\xa9\r");
   const std::string cmd = "cd " + dir.path().string() + " && " + DBFPEEK_BINARY + " < keys > out";
   EXPECT_NE(std::system(cmd.c_str()), -1);
-  EXPECT_EQ(slurp(dir.path() / "out").substr(0, 26), "Enter .DBF File Name: \xc3\xa9\r\n");
+  EXPECT_EQ(read_file(dir.path() / "out").substr(0, 26), "Enter .DBF File Name: \xc3\xa9\r\n");
 }
 
 TEST_F(CodePages, TypedCharactersAtTheRecordNumberPromptAreBytesOfTheTablesSet) {

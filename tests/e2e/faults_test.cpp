@@ -49,17 +49,6 @@ std::string padded(const std::string& s, int width = 80) {
   return r;
 }
 
-// The pty's own settings are back: a shell finds its echo, line editing,
-// signal keys and output processing.
-void expect_settings_restored(const PtySession& run, const std::string& what = "") {
-  termios settings{};
-  ASSERT_TRUE(run.terminal_settings(settings)) << what;
-  EXPECT_TRUE(settings.c_lflag & ECHO) << what;
-  EXPECT_TRUE(settings.c_lflag & ICANON) << what;
-  EXPECT_TRUE(settings.c_lflag & ISIG) << what;
-  EXPECT_TRUE(settings.c_oflag & OPOST) << what;
-}
-
 // The state letter of a process in /proc (R, S, T, Z ...), or 0.
 char process_state(pid_t pid) {
   const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");

@@ -59,7 +59,9 @@ class PtySession {
 
   pid_t pid() const { return pid_; }
 
-  // Input, as typed on the terminal's keyboard.
+  // Input, as typed on the terminal's keyboard. While the pty has no room,
+  // the program's output is read; once the program's side is closed the rest
+  // is dropped.
   void send(std::string_view bytes);
   void signal(int sig);
   // Changes the pty's size (the program gets SIGWINCH) and the emulator's.
@@ -154,5 +156,9 @@ class PtySession {
 // other than BEL, CR and LF. Returns a description of the first one, or the
 // empty string when all are allowed.
 std::string first_unexpected_sequence(std::string_view bytes);
+
+// Expects the pty's own settings back, as a shell needs them: echo, line
+// editing, signal keys and output processing. `what` names the case.
+void expect_settings_restored(const PtySession& run, const std::string& what = "");
 
 }  // namespace dbfpeek::testing

@@ -7,8 +7,8 @@
 #include "services/console/console.h"
 #include "services/console/screen.h"
 #include "services/keyboard/keyboard_input.h"
+#include "tests/harness/scripted_keys.h"
 #include "tests/harness/test_keys.h"
-#include "tests/keyboard/scripted_keys.h"
 
 namespace dbfpeek {
 namespace {
