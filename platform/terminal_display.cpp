@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/key_codes.h"
 #include "platform/terminal_tty.h"
 
 namespace dbfpeek::platform {
@@ -146,7 +147,7 @@ void TerminalDisplay::apply_scrolls() {
   const int n = std::min(pending_scrolls_, area);
   // A line feed on the last line of the scroll region scrolls the region.
   cup(area, 1);
-  out_.append(static_cast<size_t>(n), '\n');
+  out_.append(static_cast<size_t>(n), static_cast<char>(control::line_feed));
   auto first = shadow_.begin();
   std::copy(first + static_cast<std::ptrdiff_t>(n) * width_,
             first + static_cast<std::ptrdiff_t>(area) * width_, first);
@@ -260,7 +261,7 @@ void TerminalDisplay::draw(const DisplayView& view, bool repaint) {
   } else if (set_up_ && cursor_state_ != 0) {
     place_cursor(view);  // the mark was hidden and nothing else changed
   }
-  out_.append(static_cast<size_t>(pending_bells_), '\a');
+  out_.append(static_cast<size_t>(pending_bells_), static_cast<char>(control::bel));
   pending_bells_ = 0;
   // The undo of what the terminal shows once these bytes are out goes first,
   // so that a signal that arrives while or right after they go out still

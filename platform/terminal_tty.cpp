@@ -67,10 +67,17 @@ bool TtyTerminal::size(int& lines, int& columns) const {
   return false;
 }
 
+namespace {
+// The cursor position query (DSR 6) and the start of its answer, which is
+// CSI line ; column R.
+constexpr std::string_view cursor_position_query = "\x1b[6n";
+constexpr std::string_view control_sequence_introducer = "\x1b[";
+}  // namespace
+
 bool take_cursor_report(std::string& bytes, int& line, int& column) {
-  for (size_t start = bytes.find("\x1b["); start != std::string::npos;
-       start = bytes.find("\x1b[", start + 1)) {
-    size_t at = start + 2;
+  for (size_t start = bytes.find(control_sequence_introducer); start != std::string::npos;
+       start = bytes.find(control_sequence_introducer, start + 1)) {
+    size_t at = start + control_sequence_introducer.size();
     int numbers[2] = {0, 0};
     bool ok = true;
     for (int k = 0; k < 2 && ok; ++k) {
@@ -104,7 +111,7 @@ bool TtyTerminal::query_cursor(int& line, int& column, int timeout_ms) {
     quiet.c_cc[VTIME] = 0;
     changed = tcsetattr(in_fd_, TCSANOW, &quiet) == 0;
   }
-  write("\x1b[6n");
+  write(cursor_position_query);
   // Keys typed before the question stay ahead of what follows it.
   std::string arrived;
   bool found = false;

@@ -56,7 +56,7 @@ enum class Edit {
   word_right,         // to the first byte of the next word
   erase_to_end,       // removes everything from the position on
   erase_answer,       // removes the whole answer
-  tab,                // blanks up to the next multiple of 8
+  tab,                // blanks up to the next tab stop
   switch_mode,        // overtype to insert mode and back
   switch_label_line,  // the function-key label line on or off
   brk,                // the break
@@ -293,7 +293,7 @@ void LineEditor::word_right() {
 }
 
 void LineEditor::tab() {
-  type(Text(static_cast<size_t>(8 - position_ % 8), ' '));
+  type(Text(static_cast<size_t>(tab_stop_width - position_ % tab_stop_width), ' '));
 }
 
 // Every key but the typed ones, by the key table.
