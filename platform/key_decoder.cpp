@@ -229,8 +229,9 @@ std::optional<Key> other_key(int c, int mods) {
     return alt_key(byte);
   }
   if (mods & mod_ctrl) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
       return character(control::of_letter(byte));
+    }
     switch (c) {
       case '2':
       case '@':
