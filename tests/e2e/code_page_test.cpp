@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/harness/dbf_fixture.h"
+#include "tests/harness/program_dir.h"
 #include "tests/harness/pty_session.h"
+#include "tests/harness/row_text.h"
 #include "tests/harness/temp_dir.h"
 
 namespace dbfpeek::testing {
@@ -29,13 +31,10 @@ TableSpec place_table(uint8_t language_driver) {
   return t;
 }
 
-class CodePages : public ::testing::Test {
+class CodePages : public ProgramInDir {
  protected:
-  void SetUp() override { ASSERT_EQ(::chdir(dir.path().c_str()), 0); }
-  void TearDown() override { ASSERT_EQ(::chdir("/"), 0); }
-  PtyOptions options(const std::string& table, std::vector<std::string> env = {}) {
-    PtyOptions o;
-    o.argv = {DBFPEEK_BINARY, table};
+  static PtyOptions options(const std::string& table, std::vector<std::string> env = {}) {
+    PtyOptions o = program_options({table});
     o.env = std::move(env);
     return o;
   }
@@ -46,7 +45,7 @@ class CodePages : public ::testing::Test {
     EXPECT_TRUE(run.wait_for_text("Continue"));
     for (int line = 1; line <= 24; ++line) {
       const std::string row = run.row_text(line);
-      if (row.rfind("LUGAR", 0) == 0) return row.substr(0, row.find_last_not_of(' ') + 1);
+      if (row.rfind("LUGAR", 0) == 0) return trimmed(row);
     }
     return "";
   }
@@ -57,7 +56,6 @@ class CodePages : public ::testing::Test {
     EXPECT_EQ(std::system(cmd.c_str()), 0);
     return read_file(dir.path() / "out");
   }
-  TempDir dir;
 };
 
 TEST_F(CodePages, WindowsTableShowsItsLettersOnUtf8Terminal) {
