@@ -3,14 +3,37 @@
 #include "platform/terminal_session.h"
 
 #include <cerrno>
+#include <csignal>
 
 #include <poll.h>
+#include <unistd.h>
 
 #include "platform/process.h"
 #include "platform/signals.h"
 #include "platform/terminal_tty.h"
 
 namespace dbfpeek::platform {
+namespace {
+
+// A keyboard terminal that has hung up gives no more keys, and no SIGHUP may
+// come (it was not the controlling terminal, or a multiplexer dropped it):
+// the run ends as on SIGHUP, with the terminal given back where it still
+// takes it, and the process dies by that signal at once.
+[[noreturn]] void end_as_hung_up() {
+  restore_terminal_now();
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGHUP, &action, nullptr);
+  sigset_t hangup;
+  sigemptyset(&hangup);
+  sigaddset(&hangup, SIGHUP);
+  sigprocmask(SIG_UNBLOCK, &hangup, nullptr);
+  raise(SIGHUP);
+  _exit(128 + SIGHUP);  // only when the signal could not end it
+}
+
+}  // namespace
 
 TerminalSession::TerminalSession() = default;
 
@@ -103,7 +126,9 @@ std::string& TerminalSession::pending() {
 }
 
 bool TerminalSession::read_available() {
-  return tty_->read_available();
+  const bool any = tty_->read_available();
+  if (tty_->hung_up()) end_as_hung_up();
+  return any;
 }
 
 bool TerminalSession::wait_input(int timeout_ms) {

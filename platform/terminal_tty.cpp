@@ -13,6 +13,10 @@
 #include "platform/signals.h"
 
 namespace dbfpeek::platform {
+namespace {
+// What poll reports for a terminal whose other side is gone.
+constexpr short hang_up_events = POLLHUP | POLLERR | POLLNVAL;
+}  // namespace
 
 TtyTerminal::TtyTerminal(int in_fd, int out_fd, int owned_a, int owned_b)
     : in_fd_(in_fd), out_fd_(out_fd), owned_{owned_a, owned_b} {}
@@ -134,7 +138,7 @@ void TtyTerminal::read_now() {
     pollfd p{in_fd_, POLLIN, 0};
     int r = ::poll(&p, 1, 0);
     if (r < 0 && errno == EINTR) continue;
-    if (r <= 0 || !(p.revents & POLLIN)) return;
+    if (r <= 0 || !(p.revents & (POLLIN | hang_up_events))) return;
     // A SIGINT that arrived while the queue was looked at may be older than
     // the bytes now waiting: they stay until the interrupt has been taken,
     // so that it is seen before them.
@@ -142,7 +146,13 @@ void TtyTerminal::read_now() {
     char buffer[4096];
     ssize_t n = ::read(in_fd_, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n <= 0) {
+      // Nothing to read although the terminal said so: the end, when it has
+      // hung up (in raw mode a live terminal reads 0 bytes only when someone
+      // else took them first).
+      if ((n < 0 && errno == EIO) || (n <= 0 && (p.revents & hang_up_events))) hung_up_ = true;
+      return;
+    }
     pending_.append(buffer, static_cast<size_t>(n));
   }
 }
