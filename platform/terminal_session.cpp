@@ -4,36 +4,15 @@
 
 #include <cerrno>
 #include <csignal>
+#include <utility>
 
 #include <poll.h>
-#include <unistd.h>
 
 #include "platform/process.h"
 #include "platform/signals.h"
 #include "platform/terminal_tty.h"
 
 namespace dbfpeek::platform {
-namespace {
-
-// A keyboard terminal that has hung up gives no more keys, and no SIGHUP may
-// come (it was not the controlling terminal, or a multiplexer dropped it):
-// the run ends as on SIGHUP, with the terminal given back where it still
-// takes it, and the process dies by that signal at once.
-[[noreturn]] void end_as_hung_up() {
-  restore_terminal_now();
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGHUP, &action, nullptr);
-  sigset_t hangup;
-  sigemptyset(&hangup);
-  sigaddset(&hangup, SIGHUP);
-  sigprocmask(SIG_UNBLOCK, &hangup, nullptr);
-  raise(SIGHUP);
-  _exit(128 + SIGHUP);  // only when the signal could not end it
-}
-
-}  // namespace
 
 TerminalSession::TerminalSession() = default;
 
@@ -65,10 +44,10 @@ bool TerminalSession::size(int& lines, int& columns) const {
   return tty_ && tty_->size(lines, columns);
 }
 
-TerminalDisplay& TerminalSession::make_display(int width, int height, GlyphForm glyphs,
+TerminalDisplay& TerminalSession::make_display(int width, int height, TerminalCharset charset,
                                                bool linux_console) {
   display_ = std::make_unique<TerminalDisplay>(
-      *tty_, width, height, glyphs, linux_console,
+      *tty_, width, height, std::move(charset), linux_console,
       [](std::string_view bytes) { publish_restore_bytes(bytes); });
   return *display_;
 }
@@ -127,7 +106,10 @@ std::string& TerminalSession::pending() {
 
 bool TerminalSession::read_available() {
   const bool any = tty_->read_available();
-  if (tty_->hung_up()) end_as_hung_up();
+  // A keyboard terminal that has hung up gives no more keys, and no SIGHUP
+  // may come (it was not the controlling terminal, or a multiplexer dropped
+  // it): the run ends as on SIGHUP.
+  if (tty_->hung_up()) end_by_signal(SIGHUP);
   return any;
 }
 

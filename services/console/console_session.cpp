@@ -3,11 +3,13 @@
 #include "services/console/console_session.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/key_source.h"
 #include "platform/output_stream.h"
 #include "platform/process.h"
 #include "platform/stdin_keys.h"
+#include "platform/terminal_charset.h"
 #include "platform/terminal_keys.h"
 #include "platform/terminal_session.h"
 
@@ -68,10 +70,14 @@ void ConsoleSession::make_display() {
     height_ = size.height;
   }
   if (routes_.dumb) return;
-  const bool utf8 = options_.utf8 ? *options_.utf8 : platform::locale_is_utf8();
-  terminal_->make_display(width_, height_,
-                          utf8 ? platform::GlyphForm::utf8 : platform::GlyphForm::ascii,
-                          routes_.linux_console);
+  platform::TerminalCharset charset;
+  if (options_.utf8) {
+    charset.form = *options_.utf8 ? platform::GlyphForm::utf8 : platform::GlyphForm::ascii;
+  } else {
+    charset = platform::terminal_charset();
+  }
+  terminal_utf8_ = charset.form == platform::GlyphForm::utf8;
+  terminal_->make_display(width_, height_, std::move(charset), routes_.linux_console);
 }
 
 void ConsoleSession::fill_restore_record() {
@@ -105,6 +111,7 @@ void ConsoleSession::wire_objects() {
   if (terminal() != nullptr) {
     platform::TerminalKeys::Options key_options;
     key_options.interrupted = interrupted;
+    key_options.utf8 = terminal_utf8_;
     keys_ = std::make_unique<platform::TerminalKeys>(session, key_options);
   } else {
     keys_ = std::make_unique<platform::StdinKeys>(

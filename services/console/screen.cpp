@@ -109,6 +109,11 @@ bool Screen::take_terminal_size() {
   return true;
 }
 
+void Screen::select_code_page(platform::CodePage page) {
+  code_page_ = page;
+  if (display_) display_->select_code_page(page);
+}
+
 void Screen::bell() {
   ++bell_count_;
   if (display_) display_->bell();

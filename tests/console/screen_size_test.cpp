@@ -24,7 +24,7 @@ inline void PrintTo(const SizeCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class GridSizes : public testing::TestWithParam<SizeCase> {};
+class GridSizes : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(GridSizes, FollowTheTerminal) {
   const SizeCase& c = GetParam();
@@ -38,21 +38,21 @@ TEST_P(GridSizes, FollowTheTerminal) {
 
 INSTANTIATE_TEST_SUITE_P(
     Terminals, GridSizes,
-    testing::Values(SizeCase{"Standard", 25, 80, 80, 25},
-                    // The pages' 24 print lines all on the terminal; line 25
-                    // below its last line.
-                    SizeCase{"TwentyFourLines", 24, 80, 80, 25},
-                    SizeCase{"TwentyThreeLines", 23, 80, 80, 23},
-                    SizeCase{"Tall", 40, 132, 132, 40}, SizeCase{"TwoLines", 2, 80, 80, 2},
-                    // A print area of one line and line H at least.
-                    SizeCase{"OneLine", 1, 80, 80, 2}, SizeCase{"Nothing", 0, 0, 1, 2},
-                    SizeCase{"LargestGrid", 500, 1000, 1000, 500},
-                    SizeCase{"BeyondTheLargest", 501, 1001, 1000, 500},
-                    SizeCase{"WhateverItClaims", 65535, 65535, 1000, 500}),
-    [](const testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
+    ::testing::Values(SizeCase{"Standard", 25, 80, 80, 25},
+                      // The pages' 24 print lines all on the terminal; line 25
+                      // below its last line.
+                      SizeCase{"TwentyFourLines", 24, 80, 80, 25},
+                      SizeCase{"TwentyThreeLines", 23, 80, 80, 23},
+                      SizeCase{"Tall", 40, 132, 132, 40}, SizeCase{"TwoLines", 2, 80, 80, 2},
+                      // A print area of one line and line H at least.
+                      SizeCase{"OneLine", 1, 80, 80, 2}, SizeCase{"Nothing", 0, 0, 1, 2},
+                      SizeCase{"LargestGrid", 500, 1000, 1000, 500},
+                      SizeCase{"BeyondTheLargest", 501, 1001, 1000, 500},
+                      SizeCase{"WhateverItClaims", 65535, 65535, 1000, 500}),
+    [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
 
 TEST(NewSize, IsTakenAtTheNextClearAndNothingPrintedIsLaidOutAgain) {
-  test::SizedDisplay display(25, 80);
+  testing::SizedDisplay display(25, 80);
   Screen screen(80, 25, &display);
   Console console(screen, nullptr);
   console.print_text("first", PrintEnd::new_line);
@@ -80,7 +80,7 @@ TEST(NewSize, IsTakenAtTheNextClearAndNothingPrintedIsLaidOutAgain) {
 }
 
 TEST(NewSize, StaysOnTheStreamRoute) {
-  test::SizedDisplay display(25, 80);
+  testing::SizedDisplay display(25, 80);
   FILE* file = std::tmpfile();
   {
     platform::OutputStream stream(fileno(file));

@@ -4,7 +4,7 @@
 
 #include "platform/display.h"
 
-namespace dbfpeek::test {
+namespace dbfpeek::testing {
 
 class SizedDisplay : public platform::Display {
  public:
@@ -28,4 +28,4 @@ class SizedDisplay : public platform::Display {
   int columns_;
 };
 
-}  // namespace dbfpeek::test
+}  // namespace dbfpeek::testing

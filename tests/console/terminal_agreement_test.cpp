@@ -24,8 +24,9 @@
 namespace dbfpeek {
 namespace {
 
-using test::PtyOptions;
-using test::PtySession;
+using testing::expect_settings_restored;
+using testing::PtyOptions;
+using testing::PtySession;
 
 std::string cup(int line, int column) {
   return "\x1b[" + std::to_string(line) + ";" + std::to_string(column) + "H";
@@ -93,23 +94,12 @@ std::string difference(const PtySession& term, const Console& console, const Scr
 }
 
 void expect_nothing_else_changed(const PtySession& term) {
-  EXPECT_EQ(test::first_unexpected_sequence(term.raw_output()), "");
+  EXPECT_EQ(testing::first_unexpected_sequence(term.raw_output()), "");
   EXPECT_FALSE(term.alt_screen());
   EXPECT_FALSE(term.reverse_video());
   EXPECT_EQ(term.mouse_mode(), 0);
   EXPECT_EQ(term.title(), "");
   EXPECT_FALSE(term.any_attributes());
-}
-
-// The pty's own settings are back: a shell finds its echo, line editing,
-// signal keys and output processing.
-void expect_settings_restored(const PtySession& term) {
-  termios settings{};
-  ASSERT_TRUE(term.terminal_settings(settings));
-  EXPECT_TRUE(settings.c_lflag & ECHO);
-  EXPECT_TRUE(settings.c_lflag & ICANON);
-  EXPECT_TRUE(settings.c_lflag & ISIG);
-  EXPECT_TRUE(settings.c_oflag & OPOST);
 }
 
 // Where the shell goes on: the console's cursor, or the next line's start
@@ -155,7 +145,7 @@ inline void PrintTo(const AgreementCase& c, std::ostream* os) {
       << ", " << c.locale;
 }
 
-class TerminalAgreement : public testing::TestWithParam<AgreementCase> {};
+class TerminalAgreement : public ::testing::TestWithParam<AgreementCase> {};
 
 TEST_P(TerminalAgreement, EveryStepShowsTheGrid) {
   const AgreementCase& c = GetParam();
@@ -172,14 +162,14 @@ TEST_P(TerminalAgreement, EveryStepShowsTheGrid) {
   const GridSize grid = grid_size_for(c.rows, c.columns);
   Screen screen(grid.width, grid.height);
   Console console(screen, nullptr, c.start_line, 1);
-  const auto ops = test::make_console_ops(c.seed, steps, grid.width, grid.height);
+  const auto ops = testing::make_console_ops(c.seed, steps, grid.width, grid.height);
   // Keys typed before raw mode would be echoed by the pty itself.
   ASSERT_TRUE(term.wait_for_output("\x1b[6n"));
   for (int k = 0; k < steps; ++k) {
     term.send("g");
     // The start position query, then one query after each step.
     ASSERT_TRUE(term.wait_for_output("\x1b[6n", k + 2)) << "step " << k;
-    test::apply_console_op(console, ops[static_cast<size_t>(k)]);
+    testing::apply_console_op(console, ops[static_cast<size_t>(k)]);
     const std::string diff = difference(term, console, screen);
     ASSERT_EQ(diff, "") << "seed " << c.seed << " step " << k;
   }
@@ -191,18 +181,21 @@ TEST_P(TerminalAgreement, EveryStepShowsTheGrid) {
   expect_restored(term, last, screen.height(), console.cursor_line(), console.cursor_column());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Seeds, TerminalAgreement,
-    testing::Values(AgreementCase{1, 25, 80, 5, "C.UTF-8"}, AgreementCase{2, 25, 80, 1, "C.UTF-8"},
-                    AgreementCase{3, 25, 80, 25, "C.UTF-8"},
-                    AgreementCase{4, 25, 80, 12, "C.UTF-8"}, AgreementCase{5, 12, 40, 3, "C.UTF-8"},
-                    AgreementCase{6, 30, 100, 30, "C.UTF-8"},
-                    // The grid of 25 lines: line 25 off-screen.
-                    AgreementCase{7, 24, 80, 24, "C.UTF-8"}, AgreementCase{8, 24, 80, 3, "C.UTF-8"},
-                    // No scroll region of one line: scrolls repaint.
-                    AgreementCase{9, 2, 40, 2, "C.UTF-8"}, AgreementCase{10, 3, 30, 1, "C.UTF-8"},
-                    // A grid of 2 lines, of which one is in view.
-                    AgreementCase{11, 1, 40, 1, "C.UTF-8"}));
+INSTANTIATE_TEST_SUITE_P(Seeds, TerminalAgreement,
+                         ::testing::Values(AgreementCase{1, 25, 80, 5, "C.UTF-8"},
+                                           AgreementCase{2, 25, 80, 1, "C.UTF-8"},
+                                           AgreementCase{3, 25, 80, 25, "C.UTF-8"},
+                                           AgreementCase{4, 25, 80, 12, "C.UTF-8"},
+                                           AgreementCase{5, 12, 40, 3, "C.UTF-8"},
+                                           AgreementCase{6, 30, 100, 30, "C.UTF-8"},
+                                           // The grid of 25 lines: line 25 off-screen.
+                                           AgreementCase{7, 24, 80, 24, "C.UTF-8"},
+                                           AgreementCase{8, 24, 80, 3, "C.UTF-8"},
+                                           // No scroll region of one line: scrolls repaint.
+                                           AgreementCase{9, 2, 40, 2, "C.UTF-8"},
+                                           AgreementCase{10, 3, 30, 1, "C.UTF-8"},
+                                           // A grid of 2 lines, of which one is in view.
+                                           AgreementCase{11, 1, 40, 1, "C.UTF-8"}));
 
 // The terminal is resized between steps: it shows the viewport of the grid
 // at once, and the grid takes the new size at its next clear.
@@ -217,10 +210,10 @@ TEST(TerminalViewport, ResizesShowTheViewportAndTheNextClearTakesTheSize) {
   options.argv = {DBFPEEK_CONSOLE_DRIVER, "random", std::to_string(seed), std::to_string(steps),
                   "normal"};
   PtySession term(options);
-  test::SizedDisplay size(25, 80);
+  testing::SizedDisplay size(25, 80);
   Screen screen(80, 25, &size);
   Console console(screen, nullptr, 1, 1);
-  const auto ops = test::make_console_ops(seed, steps, 80, 25);
+  const auto ops = testing::make_console_ops(seed, steps, 80, 25);
   ASSERT_TRUE(term.wait_for_output("\x1b[6n"));
   int taken = 0;
   for (int k = 0; k < steps; ++k) {
@@ -240,7 +233,7 @@ TEST(TerminalViewport, ResizesShowTheViewportAndTheNextClearTakesTheSize) {
     term.send("g");
     ASSERT_TRUE(term.wait_for_output("\x1b[6n", k + 2)) << "step " << k;
     const int height = screen.height();
-    test::apply_console_op(console, ops[static_cast<size_t>(k)]);
+    testing::apply_console_op(console, ops[static_cast<size_t>(k)]);
     if (screen.height() != height) ++taken;
     ASSERT_EQ(difference(term, console, screen), "") << "step " << k;
   }
@@ -298,7 +291,7 @@ inline void PrintTo(const EndCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class TerminalEnds : public testing::TestWithParam<EndCase> {};
+class TerminalEnds : public ::testing::TestWithParam<EndCase> {};
 
 TEST_P(TerminalEnds, GiveTheTerminalBack) {
   const EndCase& c = GetParam();
@@ -322,12 +315,12 @@ TEST_P(TerminalEnds, GiveTheTerminalBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, TerminalEnds,
-                         testing::Values(EndCase{"Normal", "normal", 0, 0, 0},
-                                         EndCase{"Unwinding", "unwind", 0, 3, 0},
-                                         EndCase{"Sigterm", "wait", SIGTERM, -1, SIGTERM},
-                                         EndCase{"Sighup", "wait", SIGHUP, -1, SIGHUP},
-                                         EndCase{"Sigquit", "wait", SIGQUIT, -1, SIGQUIT}),
-                         [](const testing::TestParamInfo<EndCase>& info) {
+                         ::testing::Values(EndCase{"Normal", "normal", 0, 0, 0},
+                                           EndCase{"Unwinding", "unwind", 0, 3, 0},
+                                           EndCase{"Sigterm", "wait", SIGTERM, -1, SIGTERM},
+                                           EndCase{"Sighup", "wait", SIGHUP, -1, SIGHUP},
+                                           EndCase{"Sigquit", "wait", SIGQUIT, -1, SIGQUIT}),
+                         [](const ::testing::TestParamInfo<EndCase>& info) {
                            return std::string(info.param.name);
                          });
 
@@ -376,7 +369,7 @@ TEST(TerminalSignals, ResizeRedrawsTheGrid) {
   EXPECT_EQ(term.cursor_column(), 6);
   term.signal(SIGTERM);
   ASSERT_TRUE(term.wait_exit());
-  EXPECT_EQ(test::first_unexpected_sequence(term.raw_output()), "");
+  EXPECT_EQ(testing::first_unexpected_sequence(term.raw_output()), "");
 }
 
 TEST(TerminalSignals, StopRestoresAndContinueSetsUpAgain) {

@@ -7,6 +7,10 @@
 //                                          cursor position query marks its end;
 //                                          one more 'g' ends the run
 //   console_driver text TEXT END           prints TEXT with new_line
+//   console_driver page N TEXT END         prints TEXT with new_line in the code
+//                                          page numbered N (CodePage's order)
+//   console_driver repage N TEXT END       prints TEXT with new_line, shows it,
+//                                          then selects the code page N
 //   console_driver line END                shows the cursor as while a line
 //                                          is typed, prints "ready"
 // END says how the run ends: normal (return from main), unwind (ProgramEnd
@@ -62,12 +66,12 @@ int run(int argc, char** argv) {
   ConsoleSession session;
   dbfpeek::Console& console = session.console();
   if (mode == "random" && argc > 4) {
-    const auto ops = dbfpeek::test::make_console_ops(
+    const auto ops = dbfpeek::testing::make_console_ops(
         static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10)), std::atoi(argv[3]),
         session.screen().width(), session.screen().height());
     for (const auto& op : ops) {
       wait_for_go(*session.terminal());
-      dbfpeek::test::apply_console_op(console, op);
+      dbfpeek::testing::apply_console_op(console, op);
       console.flush();
       ssize_t ignored = ::write(1, "\x1b[6n", 4);
       (void)ignored;
@@ -80,6 +84,17 @@ int run(int argc, char** argv) {
   if (mode == "text" && argc > 3) {
     console.print_text(argv[2], dbfpeek::PrintEnd::new_line);
     finish(session, argv[3]);
+    return 0;
+  }
+  if ((mode == "page" || mode == "repage") && argc > 4) {
+    const auto page = static_cast<dbfpeek::platform::CodePage>(std::atoi(argv[2]));
+    if (mode == "page") console.select_code_page(page);
+    console.print_text(argv[3], dbfpeek::PrintEnd::new_line);
+    if (mode == "repage") {
+      console.flush();
+      console.select_code_page(page);
+    }
+    finish(session, argv[4]);
     return 0;
   }
   if (mode == "line" && argc > 2) {

@@ -15,11 +15,13 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <gtest/gtest.h>
+
 #include "platform/cp437.h"
 
 extern char** environ;
 
-namespace dbfpeek::test {
+namespace dbfpeek::testing {
 
 struct PtyCallbacks {
   static int settermprop(VTermProp prop, VTermValue* val, void* user) {
@@ -137,11 +139,16 @@ PtySession::PtySession(const PtyOptions& options)
     if (!options.stdin_path.empty()) {
       int fd = ::open(options.stdin_path.c_str(), O_RDONLY);
       if (fd < 0 || dup2(fd, 0) < 0) _exit(126);
+      if (fd != 0) ::close(fd);
     }
     if (!options.stdout_path.empty()) {
       int fd = ::open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (fd < 0 || dup2(fd, 1) < 0) _exit(126);
+      if (fd != 1) ::close(fd);
     }
+    // Nothing the test runner holds open (make's job server, ctest's pipes)
+    // reaches the program: its descriptors are its own, as from a shell.
+    close_range(3, ~0U, 0);
     // The test's own signal settings are not the program's.
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP, SIGCONT, SIGWINCH}) {
       ::signal(sig, SIG_DFL);
@@ -178,8 +185,12 @@ void PtySession::send(std::string_view bytes) {
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN) {
-        pollfd p{master_, POLLOUT, 0};
+        // The program's output is read meanwhile, so that a program that
+        // writes while keys are sent goes on; once its side of the pty is
+        // closed nothing more can be sent.
+        pollfd p{master_, POLLOUT | POLLIN, 0};
         ::poll(&p, 1, 1000);
+        if ((p.revents & (POLLIN | POLLHUP | POLLERR)) && !pump(0)) return;
         continue;
       }
       return;
@@ -399,4 +410,13 @@ std::string first_unexpected_sequence(std::string_view bytes) {
   return "";
 }
 
-}  // namespace dbfpeek::test
+void expect_settings_restored(const PtySession& run, const std::string& what) {
+  termios settings{};
+  ASSERT_TRUE(run.terminal_settings(settings)) << what;
+  EXPECT_TRUE(settings.c_lflag & ECHO) << what;
+  EXPECT_TRUE(settings.c_lflag & ICANON) << what;
+  EXPECT_TRUE(settings.c_lflag & ISIG) << what;
+  EXPECT_TRUE(settings.c_oflag & OPOST) << what;
+}
+
+}  // namespace dbfpeek::testing

@@ -132,7 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int fd = output_file();
   take_output(fd);
   platform::TtyTerminal terminal(-1, fd);
-  platform::TerminalDisplay display(terminal, s.width, s.height, platform::GlyphForm::utf8, false);
+  platform::TerminalDisplay display(terminal, s.width, s.height, platform::GlyphForm::utf8, false,
+                                    [](std::string_view) {});
   Screen screen(s.width, s.height, &display);
   Console console(screen, nullptr, start_line, start_column);
   Emulator emulator(s.height, s.width);

@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     got = read_header(channel, "T.DBF");
     FUZZ_CHECK(valid);
   } catch (const ViewerError& e) {
-    FUZZ_CHECK(!valid && e.code() == not_a_table_error);
+    FUZZ_CHECK(!valid && e.code() == ErrorCode::not_a_valid_dbf_file);
     return 0;
   }
   FUZZ_CHECK(got.version == want.version && got.record_length == want.record_length &&

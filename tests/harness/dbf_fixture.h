@@ -2,11 +2,8 @@
 // each spelled out, so a fixture shows the case it covers.
 #pragma once
 
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +25,7 @@ struct TableSpec {
   int16_t header_length = -1;           // -1: 32 * fields + 33
   int16_t record_length = -1;           // -1: 1 + sum of widths
   uint8_t transaction = 0, encryption = 0, mdx = 0;
+  uint8_t language_driver = 0;
   std::vector<FieldSpec> fields;
   std::vector<std::string> records;  // each: deletion flag followed by the values
 };
@@ -53,6 +51,7 @@ inline std::string build_table(const TableSpec& t) {
   h[14] = static_cast<char>(t.transaction);
   h[15] = static_cast<char>(t.encryption);
   h[28] = static_cast<char>(t.mdx);
+  h[29] = static_cast<char>(t.language_driver);
   std::string out = h;
   for (const auto& f : t.fields) {
     std::string d(32, '\0');
@@ -102,28 +101,6 @@ inline const std::vector<std::string> sales_report = {
     "                  ** Total **    38",
     "",
     "List records (Y/N)? ",
-};
-
-// A directory of its own under /tmp with a short name, removed at the end.
-class TempDir {
- public:
-  TempDir() {
-    path_ = std::filesystem::path("/tmp") / ("dbv" + std::to_string(getpid() % 100000));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-  std::string write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path_ / name, std::ios::binary) << bytes;
-    return (path_ / name).string();
-  }
-
- private:
-  std::filesystem::path path_;
 };
 
 }  // namespace dbfpeek::testing
