@@ -133,6 +133,17 @@ void expect_restored(PtySession& term, const Viewport& v, int height, int line, 
   EXPECT_EQ(term.scrollback_lines(), before + 1);
 }
 
+// The driver's last step: the program ends normally and gives the terminal
+// back where the console's cursor stands.
+void end_and_expect_restored(PtySession& term, const Console& console, const Screen& screen) {
+  const Viewport last = viewport(term, console, screen);
+  term.send("g");
+  ASSERT_TRUE(term.wait_exit());
+  EXPECT_EQ(term.exit_code(), 0);
+  expect_nothing_else_changed(term);
+  expect_restored(term, last, screen.height(), console.cursor_line(), console.cursor_column());
+}
+
 struct AgreementCase {
   uint32_t seed;
   int rows, columns;
@@ -173,12 +184,7 @@ TEST_P(TerminalAgreement, EveryStepShowsTheGrid) {
     const std::string diff = difference(term, console, screen);
     ASSERT_EQ(diff, "") << "seed " << c.seed << " step " << k;
   }
-  const Viewport last = viewport(term, console, screen);
-  term.send("g");
-  ASSERT_TRUE(term.wait_exit());
-  EXPECT_EQ(term.exit_code(), 0);
-  expect_nothing_else_changed(term);
-  expect_restored(term, last, screen.height(), console.cursor_line(), console.cursor_column());
+  end_and_expect_restored(term, console, screen);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, TerminalAgreement,
@@ -239,12 +245,7 @@ TEST(TerminalViewport, ResizesShowTheViewportAndTheNextClearTakesTheSize) {
   }
   // Each new size was taken by a clear.
   EXPECT_GE(taken, 3);
-  const Viewport last = viewport(term, console, screen);
-  term.send("g");
-  ASSERT_TRUE(term.wait_exit());
-  EXPECT_EQ(term.exit_code(), 0);
-  expect_nothing_else_changed(term);
-  expect_restored(term, last, screen.height(), console.cursor_line(), console.cursor_column());
+  end_and_expect_restored(term, console, screen);
 }
 
 TEST(TerminalGlyphs, EveryByteIsShownAsItsGlyphAndNeverActs) {

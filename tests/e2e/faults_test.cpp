@@ -80,10 +80,8 @@ class Faults : public ::testing::Test {
     ASSERT_EQ(::chdir(dir.path().c_str()), 0);
   }
   void TearDown() override { ASSERT_EQ(::chdir("/"), 0); }
-  PtyOptions options(std::vector<std::string> args) {
-    PtyOptions o;
-    o.argv = {DBFPEEK_BINARY};
-    o.argv.insert(o.argv.end(), args.begin(), args.end());
+  PtyOptions options(const std::vector<std::string>& args) {
+    PtyOptions o = program_options(DBFPEEK_BINARY, args);
     o.default_timeout_ms = generous_ms;
     return o;
   }

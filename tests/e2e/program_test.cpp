@@ -29,11 +29,8 @@ class Program : public ::testing::Test {
     ASSERT_EQ(::chdir(dir.path().c_str()), 0);
   }
   void TearDown() override { ASSERT_EQ(::chdir("/"), 0); }
-  PtyOptions options(std::vector<std::string> args) {
-    PtyOptions o;
-    o.argv = {DBFPEEK_BINARY};
-    o.argv.insert(o.argv.end(), args.begin(), args.end());
-    return o;
+  PtyOptions options(const std::vector<std::string>& args) {
+    return program_options(DBFPEEK_BINARY, args);
   }
   // The pause before the end discards keys typed too early: type until the
   // program has ended.

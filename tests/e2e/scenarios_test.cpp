@@ -49,13 +49,8 @@ class Scenarios : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(::chdir(dir.path().c_str()), 0); }
   void TearDown() override { ASSERT_EQ(::chdir("/"), 0); }
-  PtyOptions options(std::vector<std::string> args, int rows = 25, int columns = 80) {
-    PtyOptions o;
-    o.argv = {DBFPEEK_BINARY};
-    o.argv.insert(o.argv.end(), args.begin(), args.end());
-    o.rows = rows;
-    o.columns = columns;
-    return o;
+  PtyOptions options(const std::vector<std::string>& args, int rows = 25, int columns = 80) {
+    return program_options(DBFPEEK_BINARY, args, rows, columns);
   }
   // Runs the program with keys from a pipe and output to a file; returns
   // the output bytes and leaves the exit status in `status`.
