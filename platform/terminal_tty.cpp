@@ -14,6 +14,8 @@
 
 namespace dbfpeek::platform {
 namespace {
+// What poll reports for a terminal whose other side is gone.
+constexpr short hang_up_events = POLLHUP | POLLERR | POLLNVAL;
 // Bytes read from the terminal and not yet taken are held up to this many;
 // beyond it the rest stays in the terminal, which then holds back the sender.
 constexpr size_t pending_limit = 4096;
@@ -149,7 +151,7 @@ void TtyTerminal::read_now() {
     pollfd p{in_fd_, POLLIN, 0};
     int r = ::poll(&p, 1, 0);
     if (r < 0 && errno == EINTR) continue;
-    if (r <= 0 || !(p.revents & POLLIN)) return;
+    if (r <= 0 || !(p.revents & (POLLIN | hang_up_events))) return;
     // A SIGINT that arrived while the queue was looked at may be older than
     // the bytes now waiting: they stay until the interrupt has been taken,
     // so that it is seen before them.
@@ -157,7 +159,13 @@ void TtyTerminal::read_now() {
     char buffer[pending_limit];
     ssize_t n = ::read(in_fd_, buffer, pending_limit - pending_.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n <= 0) {
+      // Nothing to read although the terminal said so: the end, when it has
+      // hung up (in raw mode a live terminal reads 0 bytes only when someone
+      // else took them first).
+      if ((n < 0 && errno == EIO) || (n <= 0 && (p.revents & hang_up_events))) hung_up_ = true;
+      return;
+    }
     pending_.append(buffer, static_cast<size_t>(n));
   }
 }

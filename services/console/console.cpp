@@ -227,8 +227,11 @@ void Console::tab_to(int column) {
   }
 }
 
+// On the screen route the blank screen takes the terminal's size of now; the
+// stream route keeps the width of the start for the whole output.
 void Console::clear_screen() {
   scroll_before_first_write_ = false;
+  if (!stream_) screen_.take_terminal_size();
   screen_.clear();
   line_ = 1;
   column_ = 1;

@@ -193,6 +193,16 @@ Key LineEditor::next_key() {
       }
     }
     show_cursor_mark();
+    // While the keys are awaited the console's cursor stands after the
+    // answer (a filled last column: the pending wrap). A signal that ends or
+    // stops the program gives the terminal back there, so what the shell
+    // prints then goes after the answer.
+    if (echo_ && answer_.empty()) {
+      console_.set_cursor(start_line_, start_column_);
+    } else if (echo_) {
+      const int last = static_cast<int>(answer_.size()) - 1;
+      console_.set_cursor(line_of(last), column_of(last) + 1);
+    }
     console_.flush();
     if (keys_.redirected()) {
       auto key = keys_.take_key();  // reads the next byte, sleeping until it comes

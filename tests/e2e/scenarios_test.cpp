@@ -37,10 +37,7 @@ TableSpec five_records() {
 class Scenarios : public ProgramInDir {
  protected:
   static PtyOptions options(std::vector<std::string> args, int rows = 25, int columns = 80) {
-    PtyOptions o = program_options(std::move(args));
-    o.rows = rows;
-    o.columns = columns;
-    return o;
+    return program_options(std::move(args), rows, columns);
   }
   // Runs the program with keys from a pipe and output to a file; returns
   // the output bytes and leaves the exit status in `status`.

@@ -16,10 +16,12 @@
 
 namespace dbfpeek::testing {
 
-// The options that start the program with `args` on a pseudo-terminal of the
-// default size.
-inline PtyOptions program_options(std::vector<std::string> args) {
+// The options that start the program with `args` on a pseudo-terminal of
+// `rows` lines and `columns` columns.
+inline PtyOptions program_options(std::vector<std::string> args, int rows = 25, int columns = 80) {
   PtyOptions o;
+  o.rows = rows;
+  o.columns = columns;
   o.argv = {DBFPEEK_BINARY};
   o.argv.insert(o.argv.end(), std::make_move_iterator(args.begin()),
                 std::make_move_iterator(args.end()));
