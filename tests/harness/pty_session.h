@@ -58,7 +58,6 @@ struct PtyOptions {
   bool controlling_terminal = true;
 };
 
-
 class PtySession {
  public:
   explicit PtySession(const PtyOptions& options);
