@@ -21,33 +21,16 @@
 #include <gtest/gtest.h>
 
 #include "tests/harness/dbf_fixture.h"
+#include "tests/harness/program_dir.h"
 #include "tests/harness/pty_session.h"
+#include "tests/harness/row_text.h"
+#include "tests/harness/sanitizer.h"
 #include "tests/harness/temp_dir.h"
 
 namespace dbfpeek::testing {
 namespace {
 
 constexpr int generous_ms = 20000;
-
-// The sanitizers' runtime needs address space and descriptors of its own, so
-// the tight limits are tried on the plain build only.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-#else
-constexpr bool sanitized = false;
-#endif
-
-std::string padded(const std::string& s, int width = 80) {
-  std::string r = s;
-  r.resize(static_cast<size_t>(width), ' ');
-  return r;
-}
 
 // The state letter of a process in /proc (R, S, T, Z ...), or 0.
 char process_state(pid_t pid) {
@@ -88,17 +71,14 @@ int run_with_descriptors(const std::vector<std::string>& args, int in_fd, int ou
   return status;
 }
 
-class Faults : public ::testing::Test {
+class Faults : public ProgramInDir {
  protected:
   void SetUp() override {
     dir.write("SALES.DBF", build_table(sales()));
-    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+    ProgramInDir::SetUp();
   }
-  void TearDown() override { ASSERT_EQ(::chdir("/"), 0); }
-  PtyOptions options(std::vector<std::string> args) {
-    PtyOptions o;
-    o.argv = {DBFPEEK_BINARY};
-    o.argv.insert(o.argv.end(), args.begin(), args.end());
+  static PtyOptions options(std::vector<std::string> args) {
+    PtyOptions o = program_options(std::move(args));
     o.default_timeout_ms = generous_ms;
     return o;
   }
@@ -113,7 +93,6 @@ class Faults : public ::testing::Test {
     EXPECT_GE(fd, 0);
     return fd;
   }
-  TempDir dir;
 };
 
 // --- Standard output that refuses the bytes ---------------------------------
@@ -277,7 +256,7 @@ TEST_F(TableChanges, ReplacedOrDeletedByNameGoesOnWithTheTableOpened) {
 // --- Limits -----------------------------------------------------------------
 
 TEST_F(Faults, FourDescriptorsAreEnoughOnTheTerminal) {
-  if (sanitized) GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
+  if (address_sanitizer) GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
   // Standard input, output and error take three; the table takes the fourth.
   // The signal wake pipe does not fit; keys and signals still work.
   PtySession run(limited("--nofile=4", {"sales"}));
@@ -291,7 +270,7 @@ TEST_F(Faults, FourDescriptorsAreEnoughOnTheTerminal) {
 }
 
 TEST_F(Faults, FourDescriptorsWithRedirectedOutputEndInTheTrapsLine) {
-  if (sanitized) GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
+  if (address_sanitizer) GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
   // Output to a file with the keys on the terminal: the terminal is opened
   // for the screen and takes the fourth descriptor, so the table cannot be
   // opened. Running out of descriptors is the "File not found" of the check.
@@ -305,7 +284,7 @@ TEST_F(Faults, FourDescriptorsWithRedirectedOutputEndInTheTrapsLine) {
 }
 
 TEST_F(Faults, SixtyFourMegabytesOfAddressSpace) {
-  if (sanitized)
+  if (address_sanitizer)
     GTEST_SKIP() << "the address sanitizer's shadow memory needs far more address space";
   // The widest records and the most fields a table can have.
   TableSpec t;
