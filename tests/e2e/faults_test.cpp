@@ -22,7 +22,10 @@
 
 #include "tests/harness/child_process.h"
 #include "tests/harness/dbf_fixture.h"
+#include "tests/harness/program_dir.h"
 #include "tests/harness/pty_session.h"
+#include "tests/harness/row_text.h"
+#include "tests/harness/sanitizer.h"
 #include "tests/harness/temp_dir.h"
 
 namespace dbfpeek::testing {
@@ -30,23 +33,14 @@ namespace {
 
 constexpr int generous_ms = 20000;
 
-std::string padded(const std::string& s, int width = 80) {
-  std::string r = s;
-  r.resize(static_cast<size_t>(width), ' ');
-  return r;
-}
-
-class Faults : public ::testing::Test {
+class Faults : public ProgramInDir {
  protected:
   void SetUp() override {
     dir.write("SALES.DBF", build_table(sales()));
-    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+    ProgramInDir::SetUp();
   }
-  void TearDown() override { ASSERT_EQ(::chdir("/"), 0); }
-  PtyOptions options(std::vector<std::string> args) {
-    PtyOptions o;
-    o.argv = {DBFPEEK_BINARY};
-    o.argv.insert(o.argv.end(), args.begin(), args.end());
+  static PtyOptions options(std::vector<std::string> args) {
+    PtyOptions o = program_options(std::move(args));
     o.default_timeout_ms = generous_ms;
     return o;
   }
@@ -61,7 +55,6 @@ class Faults : public ::testing::Test {
     EXPECT_GE(fd, 0);
     return fd;
   }
-  TempDir dir;
 };
 
 // --- Standard output that refuses the bytes ---------------------------------
@@ -225,10 +218,7 @@ TEST_F(TableChanges, ReplacedOrDeletedByNameGoesOnWithTheTableOpened) {
 // --- Limits -----------------------------------------------------------------
 
 TEST_F(Faults, FourDescriptorsAreEnoughOnTheTerminal) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP()
-      << "the sanitizer runtime opens descriptors of its own (its memory checks use pipes)";
-#endif
+  if (address_sanitizer) GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
   // Standard input, output and error take three; the table takes the fourth.
   // The signal wake pipe does not fit; keys and signals still work.
   PtySession run(limited("--nofile=4", {"sales"}));
@@ -242,10 +232,7 @@ TEST_F(Faults, FourDescriptorsAreEnoughOnTheTerminal) {
 }
 
 TEST_F(Faults, FourDescriptorsWithRedirectedOutputEndInTheTrapsLine) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP()
-      << "the sanitizer runtime opens descriptors of its own (its memory checks use pipes)";
-#endif
+  if (address_sanitizer) GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
   // Output to a file with the keys on the terminal: the terminal is opened
   // for the screen and takes the fourth descriptor, so the table cannot be
   // opened. Running out of descriptors is the "File not found" of the check.
@@ -259,9 +246,8 @@ TEST_F(Faults, FourDescriptorsWithRedirectedOutputEndInTheTrapsLine) {
 }
 
 TEST_F(Faults, SixtyFourMegabytesOfAddressSpace) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer's shadow memory needs far more address space";
-#else
+  if (address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer's shadow memory needs far more address space";
   // The widest records and the most fields a table can have.
   TableSpec t;
   for (int i = 0; i < 15; ++i) t.fields.push_back({"F" + std::to_string(i), 'C', 255});
@@ -281,7 +267,6 @@ TEST_F(Faults, SixtyFourMegabytesOfAddressSpace) {
   ASSERT_TRUE(run.wait_exit());
   EXPECT_EQ(run.exit_code(), 0);
   expect_settings_restored(run);
-#endif
 }
 
 // --- A terminal that does not answer ----------------------------------------
@@ -386,7 +371,7 @@ class RandomMoments : public Faults, public ::testing::WithParamInterface<int> {
 
 // The signal arrives once the program has written a number of bytes chosen
 // from a fixed seed: anywhere from its first output (the position query,
-// sent once the handlers are in place) to its last screen. The keys are typed
+// sent once the handlers are in place) to its last screen, where it waits. The keys are typed
 // ahead, so the program runs on by itself to its last question and waits.
 TEST_P(RandomMoments, TerminalRestoredEveryTime) {
   const int sig = GetParam();
@@ -412,7 +397,9 @@ TEST_P(RandomMoments, TerminalRestoredEveryTime) {
     // can reach its last question with fewer bytes than the calm run wrote.
     ASSERT_TRUE(run.wait_for([&] {
       return run.raw_output().size() >= moment || at_last_question(run);
-    })) << what;
+    })) << what
+        << ": the output stopped at " << run.raw_output().size() << " bytes\n"
+        << run.screen_text();
     run.signal(sig);
     if (sig == SIGTSTP) {
       // Stopped (or, in the test's orphaned process group, the stop is

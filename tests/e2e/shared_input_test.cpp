@@ -23,6 +23,7 @@
 #include "platform/output_stream.h"
 #include "tests/harness/child_process.h"
 #include "tests/harness/dbf_fixture.h"
+#include "tests/harness/program_dir.h"
 #include "tests/harness/temp_dir.h"
 
 namespace dbfpeek::testing {
@@ -44,13 +45,12 @@ std::string many_sales(int count) {
   return build_table(t);
 }
 
-class SharedInput : public ::testing::Test {
+class SharedInput : public ProgramInDir {
  protected:
   void SetUp() override {
     dir.write("SALES.DBF", build_table(sales()));
-    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+    ProgramInDir::SetUp();
   }
-  void TearDown() override { ASSERT_EQ(::chdir("/"), 0); }
 
   int open_in(const std::string& name) {
     const int fd = ::open(dir.path(name).c_str(), O_RDONLY);
@@ -103,8 +103,6 @@ class SharedInput : public ::testing::Test {
     while ((n = ::read(fd, buffer, sizeof buffer)) > 0) rest.append(buffer, static_cast<size_t>(n));
     return rest;
   }
-
-  TempDir dir;
 };
 
 // --- Programs in turn on one input ------------------------------------------

@@ -37,6 +37,7 @@ inline pid_t start_with_descriptors(const std::vector<std::string>& args, int in
     if (dup2(in_fd, 0) < 0 || dup2(out_fd, 1) < 0) _exit(126);
     const int null = ::open("/dev/null", O_WRONLY);
     if (null < 0 || dup2(null, 2) < 0) _exit(126);
+    ::close_range(3, ~0U, 0);
     ::signal(SIGPIPE, SIG_DFL);
     execv(argv[0], argv.data());
     _exit(127);
