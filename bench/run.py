@@ -570,10 +570,22 @@ def missed_notes(f):
                 f"the floor's {pr['floor']:.0f} (the profile below). Under the load of this run "
                 "that user time weighs more than in a quieter one (see the notes at the end).")
         elif "within 10%" in name:
+            small, large = SIZES[0][1], SIZES[-1][1]
+            if name.startswith("first screen"):
+                grow = f["first"][large] / f["first"][small]
+                out.append(f"- {name}: {(grow - 1) * 100:+.1f}%, under the load above.")
+                continue
+            index = 1 if "last record" in name else 0
+            wall_grow = f["jumps"][large][index] / f["jumps"][small][index]
+            cpu_grow = f["jump_cpu"][large][index] / f["jump_cpu"][small][index]
             out.append(
-                f"- {name}: the differences are tens of microseconds in times of a few hundred, "
-                "under the load above; the program's own processor time for the same jumps "
-                "(in brackets in the table below) does not grow with the table.")
+                f"- {name}: {(wall_grow - 1) * 100:+.1f}%, "
+                f"{(f['jumps'][large][index] - f['jumps'][small][index]) * 1e6:.0f} µs in "
+                f"{f['jumps'][small][index] * 1e6:.0f} µs, under the load above; the program's "
+                "own processor time for the same jumps (in brackets in the table of the screens) "
+                f"changes by {(cpu_grow - 1) * 100:+.1f}% from the smallest table to the largest, "
+                "so the difference lies outside the program's own work (the pseudo-terminal, the "
+                "driver, the wait to be run).")
         else:
             out.append(f"- {name}: see its section below.")
     out.append("")
