@@ -35,7 +35,7 @@ void reduce_to_shown_digits(std::string& digits, int& exponent) {
     --i;
   }
   if (i < 0) {
-    digits = "1";
+    digits.assign(1, '1');
     exponent += shown_digit_count;
   } else {
     ++digits[static_cast<std::size_t>(i)];
@@ -51,14 +51,20 @@ std::string fixed_notation(const std::string& digits, int exponent) {
     return digits.substr(0, static_cast<std::size_t>(before_point)) + "." +
            digits.substr(static_cast<std::size_t>(before_point));
   }
-  return "." + std::string(static_cast<std::size_t>(-before_point), '0') + digits;
+  std::string text(1, '.');
+  text.append(static_cast<std::size_t>(-before_point), '0');
+  text += digits;
+  return text;
 }
 
 std::string exponent_notation(const std::string& digits, int exponent) {
   const int n = static_cast<int>(digits.size());
   const int e = exponent + n - 1;
   std::string text = digits.substr(0, 1);
-  if (n > 1) text += "." + digits.substr(1);
+  if (n > 1) {
+    text += '.';
+    text.append(digits, 1);
+  }
   text += e >= 0 ? "E+" : "E-";
   const int size = std::abs(e);
   if (size < 10) text += '0';
@@ -70,7 +76,9 @@ std::string exponent_notation(const std::string& digits, int exponent) {
 
 Text int_text(int16_t value) {
   const int wide = value;
-  return (wide < 0 ? "-" : " ") + std::to_string(std::abs(wide));
+  Text text(1, wide < 0 ? '-' : ' ');
+  text += std::to_string(std::abs(wide));
+  return text;
 }
 
 Text single_text(float value) {

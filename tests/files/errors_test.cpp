@@ -29,7 +29,7 @@ TEST(RaiseError, CarriesCodesOneTo255AndFiveOtherwise) {
   const std::pair<int, int> cases[] = {{1, 1},  {6, 6},   {201, 201}, {255, 255},  {0, 5},
                                        {-1, 5}, {256, 5}, {300, 5},   {-32768, 5}, {65536 + 6, 5}};
   for (auto [given, carried] : cases) {
-    EXPECT_EQ(code_of([&] { raise_error(given); }), carried) << given;
+    EXPECT_EQ(code_of([given = given] { raise_error(given); }), carried) << given;
   }
 }
 
