@@ -1,43 +1,99 @@
 // The restore record, the signal handlers and the wake pipe.
 #include "platform/signals.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/output_stream.h"
-#include "platform/terminal.h"
 
 namespace dbfpeek::platform {
 namespace {
 
-constexpr int handled_signals[] = {SIGTERM, SIGHUP,  SIGQUIT,  SIGINT,
-                                   SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE};
+enum class Action {
+  restore_and_die,
+  interrupt,  // the break key, or restore-and-die when the keyboard is not the terminal
+  stop,
+  resume,
+  resize,
+  ignore,
+};
+
+struct Handled {
+  int signal;
+  Action action;
+};
+
+// What each signal does. A signal that must repaint the screen is one more
+// row with Action::resize.
+constexpr Handled handled_signals[] = {
+    {SIGTERM, Action::restore_and_die},
+    {SIGHUP, Action::restore_and_die},
+    {SIGQUIT, Action::restore_and_die},
+    {SIGINT, Action::interrupt},
+    {SIGTSTP, Action::stop},
+    {SIGCONT, Action::resume},
+    {SIGWINCH, Action::resize},
+    {SIGPIPE, Action::ignore},
+};
 constexpr int signal_count = sizeof(handled_signals) / sizeof(handled_signals[0]);
 
+// The flags of the actions the main line applies.
+constexpr unsigned flag_of(Action action) {
+  switch (action) {
+    case Action::stop:
+      return 1u;
+    case Action::resume:
+      return 2u;
+    case Action::resize:
+      return 4u;
+    default:
+      return 0u;
+  }
+}
+
+// Only a terminal needs them: without one, stopping at once is all a stop
+// has to do.
+constexpr bool needs_terminal(Action action) {
+  return flag_of(action) != 0;
+}
+
+// The longest restore sequence is well under this: a reset scroll region, two
+// cursor moves, an erase, a cursor shape and the cursor shown.
+constexpr size_t restore_capacity = 128;
+
+struct RestoreBytes {
+  char bytes[restore_capacity];
+  size_t size = 0;
+};
+
 // The one mutable global of the program: signal handlers can reach nothing
-// else. Everything in it is written by the main thread before the handlers
-// are installed, or is atomic.
+// else. The settings are written by the main thread before they are marked
+// known; the restore bytes are written into the buffer no handler reads and
+// then made the live one; everything else is atomic.
 struct RestoreRecord {
-  TerminalRecord terminal;
-  std::atomic<bool> terminal_known{false};
-  std::atomic<bool> screen_set_up{false};
-  std::atomic<bool> shape_changed{false};
-  std::atomic<int> rest_line{1};
-  std::atomic<int> rest_column{1};
-  std::atomic<int> blank_line{0};
+  RestoreSettings settings;
+  std::atomic<bool> settings_known{false};
+  RestoreBytes restore[2];
+  std::atomic<int> live{-1};  // index of the bytes in force; -1: none
   std::atomic<bool> sigint_is_break{true};
   std::atomic<bool> interrupted{false};
-  std::atomic<bool> redraw{false};
-  std::atomic<bool> continued{false};
+  std::atomic<unsigned> arrived{0};
   int wake_read = -1;
   int wake_write = -1;
   bool installed = false;
+  bool set[signal_count] = {};
   struct sigaction previous[signal_count];
 };
+
+static_assert(std::atomic<unsigned>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 RestoreRecord record;
 
@@ -49,32 +105,11 @@ void wake() {
   }
 }
 
-// Appends decimal digits by hand: the library's formatting is not
-// async-signal-safe.
-char* put_number(char* at, int value) {
-  char digits[12];
-  int n = 0;
-  if (value < 1) value = 1;
-  while (value > 0 && n < 11) {
-    digits[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
+Action action_of(int sig) {
+  for (const Handled& handled : handled_signals) {
+    if (handled.signal == sig) return handled.action;
   }
-  while (n > 0) *at++ = digits[--n];
-  return at;
-}
-
-char* put_text(char* at, const char* text) {
-  while (*text) *at++ = *text++;
-  return at;
-}
-
-char* put_cup(char* at, int line, int column) {
-  at = put_text(at, "\x1b[");
-  at = put_number(at, line);
-  *at++ = ';';
-  at = put_number(at, column);
-  *at++ = 'H';
-  return at;
+  return Action::ignore;
 }
 
 void set_action(int sig, void (*handler)(int)) {
@@ -103,40 +138,32 @@ void on_interrupt(int sig) {
   errno = saved;
 }
 
-void on_continue(int) {
+void on_flag(int sig) {
   int saved = errno;
-  reapply_raw_now();
-  record.continued.store(true);
-  record.redraw.store(true);
+  record.arrived.fetch_or(flag_of(action_of(sig)));
   wake();
   errno = saved;
 }
 
-void on_stop(int sig) {
-  int saved = errno;
-  restore_terminal_now();
-  set_action(sig, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  raise(sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  // Stopped until SIGCONT; then on from here.
-  set_action(sig, on_stop);
-  on_continue(SIGCONT);
-  errno = saved;
-}
-
-void on_resize(int) {
-  int saved = errno;
-  record.redraw.store(true);
-  wake();
-  errno = saved;
+void (*handler_of(Action action))(int) {
+  switch (action) {
+    case Action::restore_and_die:
+      return on_fatal;
+    case Action::interrupt:
+      return on_interrupt;
+    case Action::stop:
+    case Action::resume:
+    case Action::resize:
+      return on_flag;
+    case Action::ignore:
+      break;
+  }
+  return SIG_IGN;
 }
 
 }  // namespace
 
-void install_signal_handlers(bool sigint_is_break) {
+void install_signal_handlers(bool sigint_is_break, bool terminal) {
   record.sigint_is_break.store(sigint_is_break);
   if (record.installed) return;
   if (record.wake_read < 0) {
@@ -146,78 +173,68 @@ void install_signal_handlers(bool sigint_is_break) {
       record.wake_write = fds[1];
     }
   }
-  for (int i = 0; i < signal_count; ++i)
-    sigaction(handled_signals[i], nullptr, &record.previous[i]);
-  set_action(SIGTERM, on_fatal);
-  set_action(SIGHUP, on_fatal);
-  set_action(SIGQUIT, on_fatal);
-  set_action(SIGINT, on_interrupt);
-  set_action(SIGTSTP, on_stop);
-  set_action(SIGCONT, on_continue);
-  set_action(SIGWINCH, on_resize);
-  set_action(SIGPIPE, SIG_IGN);
+  for (int i = 0; i < signal_count; ++i) {
+    const Handled& handled = handled_signals[i];
+    record.set[i] = terminal || !needs_terminal(handled.action);
+    if (!record.set[i]) continue;
+    sigaction(handled.signal, nullptr, &record.previous[i]);
+    set_action(handled.signal, handler_of(handled.action));
+  }
   record.installed = true;
 }
 
 void remove_signal_handlers() {
   if (record.installed) {
-    for (int i = 0; i < signal_count; ++i)
-      sigaction(handled_signals[i], &record.previous[i], nullptr);
+    for (int i = 0; i < signal_count; ++i) {
+      if (record.set[i]) sigaction(handled_signals[i].signal, &record.previous[i], nullptr);
+      record.set[i] = false;
+    }
     record.installed = false;
   }
-  record.terminal_known.store(false);
-  record.screen_set_up.store(false);
-  record.shape_changed.store(false);
+  forget_restore();
   record.interrupted.store(false);
-  record.redraw.store(false);
-  record.continued.store(false);
+  record.arrived.store(0);
 }
 
-void record_terminal(const TerminalRecord& terminal) {
-  record.terminal_known.store(false);
-  record.terminal = terminal;
-  record.terminal_known.store(terminal.out_fd >= 0 || terminal.in_fd >= 0);
+void arm_restore(const RestoreSettings& settings) {
+  record.settings_known.store(false);
+  record.settings = settings;
+  record.settings_known.store(settings.out_fd >= 0 || settings.in_fd >= 0);
 }
 
-void record_screen(bool set_up, bool shape_changed, int rest_line, int rest_column,
-                   int blank_line) {
-  record.rest_line.store(rest_line);
-  record.rest_column.store(rest_column);
-  record.blank_line.store(blank_line);
-  record.shape_changed.store(shape_changed);
-  record.screen_set_up.store(set_up);
+void forget_restore() {
+  record.settings_known.store(false);
+  record.live.store(-1);
+}
+
+void publish_restore_bytes(std::string_view bytes) {
+  if (bytes.empty()) {
+    record.live.store(-1);
+    return;
+  }
+  const int next = record.live.load() == 0 ? 1 : 0;
+  RestoreBytes& into = record.restore[next];
+  into.size = std::min(bytes.size(), restore_capacity);
+  std::memcpy(into.bytes, bytes.data(), into.size);
+  record.live.store(next);
 }
 
 void restore_terminal_now() {
-  if (!record.terminal_known.load()) return;
-  const TerminalRecord& t = record.terminal;
-  if (t.out_fd >= 0 && record.screen_set_up.load()) {
-    char buffer[128];
-    char* at = buffer;
-    at = put_text(at, "\x1b[r");
-    if (record.blank_line.load() > 0) {
-      at = put_cup(at, record.blank_line.load(), 1);
-      at = put_text(at, "\x1b[2K");
-    }
-    at = put_cup(at, record.rest_line.load(), record.rest_column.load());
-    if (record.shape_changed.load()) at = put_text(at, t.linux_console ? "\x1b[?0c" : "\x1b[0 q");
-    at = put_text(at, "\x1b[?25h");
-    write_all(t.out_fd, buffer, static_cast<size_t>(at - buffer));
+  if (!record.settings_known.load()) return;
+  const RestoreSettings& s = record.settings;
+  const int live = record.live.exchange(-1);
+  if (s.out_fd >= 0 && live >= 0) {
+    const RestoreBytes& bytes = record.restore[live];
+    write_all(s.out_fd, bytes.bytes, bytes.size);
   }
-  record.screen_set_up.store(false);
-  restore_settings_now();
+  if (s.in_fd >= 0 && s.have_settings) tcsetattr(s.in_fd, TCSADRAIN, &s.start_settings);
 }
 
-void restore_settings_now() {
-  if (!record.terminal_known.load()) return;
-  const TerminalRecord& t = record.terminal;
-  if (t.in_fd >= 0 && t.have_settings) tcsetattr(t.in_fd, TCSADRAIN, &t.start_settings);
-}
-
-void reapply_raw_now() {
-  if (!record.terminal_known.load()) return;
-  const TerminalRecord& t = record.terminal;
-  if (t.in_fd >= 0 && t.raw) tcsetattr(t.in_fd, TCSADRAIN, &t.raw_settings);
+void stop_process() {
+  set_action(SIGTSTP, SIG_DFL);
+  raise(SIGTSTP);
+  // Stopped until SIGCONT; then on from here.
+  set_action(SIGTSTP, on_flag);
 }
 
 int wake_fd() {
@@ -231,17 +248,19 @@ void drain_wake() {
   }
 }
 
-bool take_redraw() {
-  return record.redraw.exchange(false);
-}
-bool take_continued() {
-  return record.continued.exchange(false);
-}
 bool interrupt_waiting() {
   return record.interrupted.load();
 }
+
 bool take_interrupt() {
   return record.interrupted.exchange(false);
+}
+
+SignalsArrived take_signals() {
+  const unsigned flags = record.arrived.exchange(0);
+  return SignalsArrived{(flags & flag_of(Action::stop)) != 0,
+                        (flags & flag_of(Action::resume)) != 0,
+                        (flags & flag_of(Action::resize)) != 0};
 }
 
 }  // namespace dbfpeek::platform

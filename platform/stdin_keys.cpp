@@ -9,19 +9,19 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/terminal.h"
-
 namespace dbfpeek::platform {
 
-StdinKeys::StdinKeys(int fd, std::function<bool()> interrupted)
-    : fd_(fd), interrupted_(std::move(interrupted)) {
-  if (!interrupted_) interrupted_ = take_interrupt;
+StdinKeys::StdinKeys(int fd, std::function<bool()> interrupted,
+                     std::function<bool(int)> wait_readable)
+    : fd_(fd), interrupted_(std::move(interrupted)), wait_readable_(std::move(wait_readable)) {
+  if (!interrupted_) interrupted_ = [] { return false; };
 }
 
 std::optional<Key> StdinKeys::take_key() {
   for (;;) {
     if (interrupted_()) return Key{Key::Kind::ctrl_break, 0};
     if (at_end_) return std::nullopt;
+    if (wait_readable_ && !wait_readable_(fd_)) continue;
     uint8_t byte = 0;
     const ssize_t n = ::read(fd_, &byte, 1);
     if (n == 1) return Key{Key::Kind::character, byte};

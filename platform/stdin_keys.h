@@ -11,9 +11,12 @@ namespace dbfpeek::platform {
 
 class StdinKeys : public KeySource {
  public:
-  // `fd` is standard input; `interrupted` tells of SIGINT (take_interrupt by
-  // default), which arrives as Ctrl+Break.
-  explicit StdinKeys(int fd = 0, std::function<bool()> interrupted = {});
+  // `fd` is standard input; `interrupted` tells of SIGINT, which arrives as
+  // Ctrl+Break (none: never). `wait_readable(fd)`, when given, sleeps until
+  // fd has a byte or a signal arrived (then false), so that the signals are
+  // applied while the input is waited for; without it the read itself waits.
+  explicit StdinKeys(int fd = 0, std::function<bool()> interrupted = {},
+                     std::function<bool(int)> wait_readable = {});
 
   // The next byte as a character key, reading it when none is held (this
   // blocks until a byte or the end arrives); nothing at the end.
@@ -28,6 +31,7 @@ class StdinKeys : public KeySource {
  private:
   int fd_;
   std::function<bool()> interrupted_;
+  std::function<bool(int)> wait_readable_;
   bool at_end_ = false;
 };
 

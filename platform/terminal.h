@@ -1,8 +1,7 @@
-// The controlling terminal: set-up and restore, raw mode, size, output of
-// bytes, and the raw input queue that key decoding reads from.
+// The keys' side of the terminal: the raw input queue that key decoding reads
+// from, and the wait for more.
 #pragma once
 
-#include <memory>
 #include <string>
 
 namespace dbfpeek::platform {
@@ -23,8 +22,5 @@ class Terminal {
   // Drops pending() and the terminal's own input queue.
   virtual void discard_input() = 0;
 };
-
-// SIGINT from outside since the last call (async-signal-safe flag).
-bool take_interrupt();
 
 }  // namespace dbfpeek::platform

@@ -3,9 +3,9 @@
 #include "platform/terminal_display.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/cp437.h"
-#include "platform/signals.h"
 #include "platform/terminal_tty.h"
 
 namespace dbfpeek::platform {
@@ -16,12 +16,13 @@ constexpr int gap_worth_resending = 6;
 }  // namespace
 
 TerminalDisplay::TerminalDisplay(TtyTerminal& terminal, int width, int height, GlyphForm glyphs,
-                                 bool linux_console)
+                                 bool linux_console, RestoreSink restore_sink)
     : terminal_(terminal),
       width_(width),
       height_(height),
       glyphs_(glyphs),
       linux_console_(linux_console),
+      restore_sink_(std::move(restore_sink)),
       rows_(height),
       cols_(width),
       shadow_(static_cast<size_t>(width) * height, unknown),
@@ -182,7 +183,11 @@ void TerminalDisplay::place_cursor(const DisplayView& view) {
   cursor_state_ = 1;
 }
 
-void TerminalDisplay::record(const DisplayView& view) {
+// The undo of set_up_terminal and of place_cursor: the scroll region reset,
+// line H blanked, the cursor at the console's position, its shape the
+// terminal's default, the cursor shown.
+std::string TerminalDisplay::restore_sequence(const DisplayView& view) const {
+  if (!set_up_) return {};
   int line = view.rest_line;
   int column = view.rest_column;
   // After a filled last column the shell goes on at the start of the next
@@ -193,21 +198,21 @@ void TerminalDisplay::record(const DisplayView& view) {
   }
   line = std::clamp(line, 1, std::min(height_, rows_));
   column = std::clamp(column, 1, std::min(width_, cols_));
-  record_screen(set_up_, shape_changed_, line, column, height_ <= rows_ ? height_ : 0);
+  std::string bytes = "\x1b[r";
+  if (height_ <= rows_) {
+    bytes += "\x1b[" + std::to_string(height_) + ";1H\x1b[2K";
+  }
+  bytes += "\x1b[" + std::to_string(line) + ';' + std::to_string(column) + 'H';
+  if (shape_changed_) bytes += linux_console_ ? "\x1b[?0c" : "\x1b[0 q";
+  bytes += "\x1b[?25h";
+  return bytes;
 }
 
 void TerminalDisplay::update(const DisplayView& view) {
-  bool repaint = false;
-  if (take_continued() && set_up_) {
-    set_up_ = false;
-    cursor_state_ = -1;
-    shape_state_ = -1;
-    repaint = true;
-  }
-  if (take_redraw()) {
-    read_size();
-    repaint = repaint || set_up_;
-  }
+  draw(view, false);
+}
+
+void TerminalDisplay::draw(const DisplayView& view, bool repaint) {
   bool touched = pending_clear_ || pending_scrolls_ > 0 || view.mark_visible || repaint;
   for (int line = 0; line < height_ && !touched; ++line) {
     touched = (*view.dirty_first)[line] <= (*view.dirty_last)[line];
@@ -233,10 +238,10 @@ void TerminalDisplay::update(const DisplayView& view) {
   }
   out_.append(static_cast<size_t>(pending_bells_), '\a');
   pending_bells_ = 0;
-  // The restore record tells the signal handlers what the terminal shows
-  // once these bytes are out; it is written first, so that a signal that
-  // arrives while or right after they go out still restores the terminal.
-  record(view);
+  // The undo of what the terminal shows once these bytes are out goes first,
+  // so that a signal that arrives while or right after they go out still
+  // restores the terminal.
+  restore_sink_(restore_sequence(view));
   terminal_.write(out_);
   out_.clear();
   std::copy(view.cells, view.cells + last_cells_.size(), last_cells_.begin());
@@ -245,18 +250,23 @@ void TerminalDisplay::update(const DisplayView& view) {
   have_last_view_ = true;
 }
 
-void TerminalDisplay::redraw_if_asked() {
-  if (!have_last_view_) {
-    if (take_redraw()) read_size();
-    return;
+void TerminalDisplay::repaint(bool terminal_reset) {
+  bool again = set_up_;
+  if (terminal_reset && set_up_) {
+    // What the terminal shows and which modes it has are unknown now.
+    set_up_ = false;
+    cursor_state_ = -1;
+    shape_state_ = -1;
   }
+  read_size();
+  if (!again || !have_last_view_) return;
   // No cell has changed since the last update: an empty set of dirty lines.
   std::vector<int> none_first(static_cast<size_t>(height_), 1);
   std::vector<int> none_last(static_cast<size_t>(height_), 0);
   DisplayView view = last_view_;
   view.dirty_first = &none_first;
   view.dirty_last = &none_last;
-  update(view);
+  draw(view, true);
 }
 
 }  // namespace dbfpeek::platform

@@ -4,10 +4,16 @@
 // print area) for scrolls. Every byte goes out as a visible glyph, never as a
 // control. Only CUP, EL, ED, DECSTBM, DECTCEM, SGR 0, the cursor-style
 // sequence and BEL are sent.
+//
+// It owns both sides of the screen modes it sets (the scroll region, the
+// cursor's visibility and shape): with every update it composes the bytes that
+// undo them and hands them on before the update's own bytes go out.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/display.h"
@@ -20,20 +26,25 @@ enum class GlyphForm { utf8, ascii };
 
 class TerminalDisplay : public Display {
  public:
+  // Receives the bytes that give the terminal back (empty: nothing to undo)
+  // each time they change.
+  using RestoreSink = std::function<void(std::string_view)>;
+
   // width and height are the grid's; the terminal's own size is read from it
-  // (and again after a size change). `linux_console` selects the Linux
-  // console's cursor-shape sequence instead of DECSCUSR.
+  // (and again on repaint). `linux_console` selects the Linux console's
+  // cursor-shape sequence instead of DECSCUSR.
   TerminalDisplay(TtyTerminal& terminal, int width, int height, GlyphForm glyphs,
-                  bool linux_console);
+                  bool linux_console, RestoreSink restore_sink);
 
   void scrolled() override;
   void cleared() override;
   void bell() override;
   void update(const DisplayView& view) override;
 
-  // Repaints what the terminal should show (after a size change or a stop),
-  // if a signal asked for it. Main thread only.
-  void redraw_if_asked();
+  // Reads the terminal's size again and repaints what it should show, once
+  // the screen has been used. `terminal_reset`: the terminal was given back
+  // meanwhile (a stop), so its modes are set up again as well.
+  void repaint(bool terminal_reset);
 
   // Whether the terminal has been set up for the screen (scroll region,
   // hidden cursor) and not yet restored.
@@ -52,13 +63,15 @@ class TerminalDisplay : public Display {
   void send_line(int line, int first, int last, const uint8_t* cells);
   void apply_scrolls();
   void place_cursor(const DisplayView& view);
-  void record(const DisplayView& view);
+  void draw(const DisplayView& view, bool repaint);
+  std::string restore_sequence(const DisplayView& view) const;
 
   TtyTerminal& terminal_;
   int width_;
   int height_;
   GlyphForm glyphs_;
   bool linux_console_;
+  RestoreSink restore_sink_;
   int rows_;
   int cols_;
   std::vector<uint16_t> shadow_;

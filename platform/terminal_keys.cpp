@@ -18,11 +18,9 @@ int64_t monotonic_ms() {
 
 }  // namespace
 
-TerminalKeys::TerminalKeys(Terminal& terminal) : TerminalKeys(terminal, Options{}) {}
-
 TerminalKeys::TerminalKeys(Terminal& terminal, Options options)
     : terminal_(terminal), options_(std::move(options)) {
-  if (!options_.interrupted) options_.interrupted = take_interrupt;
+  if (!options_.interrupted) options_.interrupted = [] { return false; };
   if (!options_.now_ms) options_.now_ms = monotonic_ms;
 }
 

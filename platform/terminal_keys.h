@@ -20,13 +20,12 @@ class TerminalKeys : public KeySource {
     // How long the start of a sequence (a lone ESC above all) may wait for
     // the rest before it is decoded as it stands.
     int sequence_wait_ms = 50;
-    // SIGINT since the last call; platform::take_interrupt by default.
+    // SIGINT since the last call (none: never).
     std::function<bool()> interrupted;
     // A monotonic clock in milliseconds; the system's by default.
     std::function<int64_t()> now_ms;
   };
 
-  explicit TerminalKeys(Terminal& terminal);
   TerminalKeys(Terminal& terminal, Options options);
 
   std::optional<Key> take_key() override;

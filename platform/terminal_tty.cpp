@@ -46,6 +46,10 @@ void TtyTerminal::leave_raw() {
   raw_ = false;
 }
 
+void TtyTerminal::reapply_raw() {
+  if (raw_) tcsetattr(in_fd_, TCSADRAIN, &raw_settings_);
+}
+
 bool TtyTerminal::size(int& lines, int& columns) const {
   winsize ws{};
   for (int fd : {out_fd_, in_fd_}) {
@@ -154,10 +158,6 @@ bool TtyTerminal::wait_input(int timeout_ms) {
   pollfd fds[2] = {{in_fd_, POLLIN, 0}, {wake_fd(), POLLIN, 0}};
   int r = ::poll(fds, 2, timeout_ms);
   if (r < 0) return false;
-  if (fds[1].revents & POLLIN) {
-    drain_wake();
-    if (redraw_) redraw_();
-  }
   return (fds[0].revents & (POLLIN | POLLHUP)) != 0 || !pending_.empty();
 }
 

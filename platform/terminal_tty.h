@@ -2,7 +2,6 @@
 // position query, output, and the input queue the keys are decoded from.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,9 +29,10 @@ class TtyTerminal : public Terminal {
   bool enter_raw();
   bool raw() const { return raw_; }
   const termios& start_settings() const { return start_; }
-  const termios& raw_settings() const { return raw_settings_; }
   // Back to the settings found by enter_raw.
   void leave_raw();
+  // Raw mode again, after the terminal was given back for a stop.
+  void reapply_raw();
 
   // Lines and columns, or false when the terminal does not tell.
   bool size(int& lines, int& columns) const;
@@ -45,14 +45,12 @@ class TtyTerminal : public Terminal {
 
   void write(std::string_view bytes);
 
-  // Called on the main thread when wait_input was woken by a signal that
-  // asks for a redraw.
-  void set_redraw_handler(std::function<void()> handler) { redraw_ = std::move(handler); }
-
   std::string& pending() override { return pending_; }
   // Reads nothing while a SIGINT waits to be taken (take_interrupt): the
   // interrupt goes before the bytes that arrive after it.
   bool read_available() override;
+  // Also woken by any signal (the wake pipe, which is left for the terminal
+  // session to drain).
   bool wait_input(int timeout_ms) override;
   void discard_input() override;
 
@@ -67,7 +65,6 @@ class TtyTerminal : public Terminal {
   termios start_{};
   termios raw_settings_{};
   std::string pending_;
-  std::function<void()> redraw_;
 };
 
 // Finds a cursor position report (ESC [ line ; column R) in `bytes`, takes it

@@ -39,13 +39,13 @@ DbfHeader parse_header(const std::string& block) {
   using namespace TextOps;
   DbfHeader h;
   h.version = static_cast<int16_t>(byte_at(block, 0) & 7);
-  if (h.version != 3) raise_error(not_a_table_error);
+  if (h.version != 3) raise_error(ErrorCode::not_a_valid_dbf_file);
   const int16_t record_length = int16_at(block, 10);
-  if (record_length < 2 || record_length > 4000) raise_error(not_a_table_error);
+  if (record_length < 2 || record_length > 4000) raise_error(ErrorCode::not_a_valid_dbf_file);
   const int16_t header_length = int16_at(block, 8);
-  if (header_length < 63 || header_length > 8193) raise_error(not_a_table_error);
+  if (header_length < 63 || header_length > 8193) raise_error(ErrorCode::not_a_valid_dbf_file);
   const int32_t count = int32_at(block, 4);
-  if (count > 100000000) raise_error(not_a_table_error);
+  if (count > 100000000) raise_error(ErrorCode::not_a_valid_dbf_file);
 
   h.last_update = concat(concat(concat(concat(decimal_digits(byte_at(block, 2)), "/"),
                                        decimal_digits(byte_at(block, 3))),

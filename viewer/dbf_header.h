@@ -13,9 +13,6 @@ class FileChannel;
 // A record number or count: single precision, as the screens show it.
 using RecordNumber = float;
 
-// The error of a table that fails the header tests.
-constexpr int not_a_table_error = 201;
-
 struct DbfHeader {
   int16_t version = 0;
   RecordNumber record_count = 0;
@@ -32,8 +29,8 @@ struct DbfHeader {
   Text marked;
 };
 
-// Opens the table on the channel, reads and validates its header. Raises 201
-// for a file that is not a table; leaves the channel open after the header.
+// Opens the table on the channel, reads and validates its header. Raises
+// not_a_valid_dbf_file for a file that is not a table; leaves the channel open after the header.
 DbfHeader read_header(FileChannel& channel, const Text& name);
 
 // The tests and derived values of a header block of 32 bytes.

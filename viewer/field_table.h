@@ -29,7 +29,8 @@ FieldInfo parse_field(const std::string& descriptor, int16_t offset);
 FieldTable read_field_table(FileChannel& channel, int16_t field_count);
 
 // The bytes of the field within the record body: shorter or empty when the
-// body ends earlier. A field whose offset wrapped below 1 raises 5.
+// body ends earlier. A field whose offset wrapped below 1 raises
+// illegal_function_call.
 Text field_value(const Text& record_body, const FieldInfo& field);
 
 }  // namespace dbfpeek

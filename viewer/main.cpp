@@ -5,14 +5,10 @@
 // and the uncaught failure's "Hit any key" pause, then the exit status. Every
 // end unwinds to here, so the console session always restores the terminal.
 #include <cstdio>
-#include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
-#include "platform/key_source.h"
-#include "platform/stdin_keys.h"
-#include "platform/terminal_keys.h"
 #include "services/console/console_session.h"
 #include "services/files/file_channel.h"
 #include "services/files/own_report.h"
@@ -28,13 +24,7 @@ int main(int argc, char** argv) {
   int status = exit_normal;
   try {
     ConsoleSession session;
-    std::unique_ptr<platform::KeySource> keys;
-    if (session.terminal() != nullptr) {
-      keys = std::make_unique<platform::TerminalKeys>(*session.terminal());
-    } else {
-      keys = std::make_unique<platform::StdinKeys>(0);
-    }
-    KeyboardInput keyboard(std::move(args), session.console(), *keys);
+    KeyboardInput keyboard(std::move(args), session.console(), session.keys());
     FileChannel channel;
     Viewer viewer(session.console(), keyboard, channel);
     status = run_to_end(viewer, session.console(), keyboard, channel);

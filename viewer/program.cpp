@@ -42,10 +42,10 @@ void Viewer::acquire_file_name() {
   state_.file_name = name;
 }
 
-void Viewer::report_error(int code) {
-  if (code == 52 || code == 53) {
+void Viewer::report_error(ErrorCode code) {
+  if (code == ErrorCode::bad_file_name_or_number || code == ErrorCode::file_not_found) {
     console_.print_text("Invalid file name", PrintEnd::stay);
-  } else if (code == not_a_table_error) {
+  } else if (code == ErrorCode::not_a_valid_dbf_file) {
     console_.print_text("Not a valid dBase III or IV .DBF file", PrintEnd::stay);
   } else {
     console_.print_text("Unrecoverable error ", PrintEnd::stay);

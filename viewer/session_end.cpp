@@ -27,7 +27,7 @@ void pause_before_end(Console& console, KeyboardInput& keyboard) {
 
 namespace {
 
-void own_report(Console& console, int code) {
+void own_report(Console& console, ErrorCode code) {
   console.end_line();
   console.write_text(own_report_line(code, ReportPlace::error_trap));
   console.end_line();

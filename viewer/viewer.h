@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "services/files/error_code.h"
 #include "viewer/dbf_header.h"
 #include "viewer/field_table.h"
 
@@ -39,7 +40,7 @@ class Viewer {
   [[noreturn]] void run_viewer();
 
   void acquire_file_name();
-  void report_error(int code);
+  void report_error(ErrorCode code);
   bool show_structure();
   void browse_records(RecordNumber start);
   RecordData read_record(double record_number);

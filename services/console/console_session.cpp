@@ -1,13 +1,15 @@
-// Deciding the routes at start, setting the terminal up, and restoring it.
+// Deciding the routes at start, setting the terminal up step by step, wiring
+// the console and the keys, and restoring the terminal.
 #include "services/console/console_session.h"
 
 #include <algorithm>
 
+#include "platform/key_source.h"
 #include "platform/output_stream.h"
 #include "platform/process.h"
-#include "platform/signals.h"
-#include "platform/terminal_display.h"
-#include "platform/terminal_tty.h"
+#include "platform/stdin_keys.h"
+#include "platform/terminal_keys.h"
+#include "platform/terminal_session.h"
 
 namespace dbfpeek {
 namespace {
@@ -19,84 +21,93 @@ constexpr int standard_height = 25;
 
 ConsoleSession::ConsoleSession() : ConsoleSession(ConsoleSessionOptions{}) {}
 
-ConsoleSession::ConsoleSession(const ConsoleSessionOptions& options) {
-  using platform::readable;
-  using platform::writable;
-  stdin_tty_ = platform::is_terminal(options.stdin_fd);
-  stdout_tty_ = platform::is_terminal(options.stdout_fd);
+ConsoleSession::ConsoleSession(const ConsoleSessionOptions& options)
+    : options_(options),
+      routes_(decide_routes(options)),
+      width_(standard_width),
+      height_(standard_height),
+      terminal_(std::make_unique<platform::TerminalSession>()) {
+  open_terminal();
+  enter_raw_mode();
+  make_display();
+  fill_restore_record();
+  install_handlers();
+  ask_start_position();
+  wire_objects();
+}
+
+ConsoleSession::Routes ConsoleSession::decide_routes(const ConsoleSessionOptions& options) {
+  Routes routes;
+  routes.stdin_tty = platform::is_terminal(options.stdin_fd);
+  routes.stdout_tty = platform::is_terminal(options.stdout_fd);
   const std::string term = options.term ? *options.term : platform::terminal_type();
-  const bool dumb = term == "dumb";
-  const bool linux_console = term.rfind("linux", 0) == 0;
+  routes.dumb = term == "dumb";
+  routes.linux_console = term.rfind("linux", 0) == 0;
+  return routes;
+}
 
-  int width = standard_width;
-  int height = standard_height;
-  int start_line = 1;
-  int start_column = 1;
+// The screen is the terminal when either standard stream is one.
+void ConsoleSession::open_terminal() {
+  terminal_->open_terminal(options_.stdin_fd, routes_.stdin_tty, options_.stdout_fd,
+                           routes_.stdout_tty);
+}
 
-  if (stdin_tty_ || stdout_tty_) {
-    int in_fd = stdin_tty_ && readable(options.stdin_fd) ? options.stdin_fd : -1;
-    int out_fd = stdout_tty_ && writable(options.stdout_fd) ? options.stdout_fd : -1;
-    int opened = -1;
-    if (in_fd < 0 || out_fd < 0) {
-      opened = platform::open_controlling_terminal();
-      if (in_fd < 0) in_fd = opened;
-      if (out_fd < 0)
-        out_fd = opened >= 0 ? opened
-                             : (writable(options.stdin_fd) && stdin_tty_ ? options.stdin_fd : -1);
-    }
-    tty_ = std::make_unique<platform::TtyTerminal>(in_fd, out_fd, opened);
-    if (stdin_tty_) tty_->enter_raw();
+void ConsoleSession::enter_raw_mode() {
+  terminal_->enter_raw_mode();
+}
 
-    int lines = 0;
-    int columns = 0;
-    if (tty_->size(lines, columns) && lines >= 2) {
-      width = columns;
-      height = lines;
-    }
-
-    if (!dumb) {
-      const bool utf8 = options.utf8 ? *options.utf8 : platform::locale_is_utf8();
-      display_ = std::make_unique<platform::TerminalDisplay>(
-          *tty_, width, height, utf8 ? platform::GlyphForm::utf8 : platform::GlyphForm::ascii,
-          linux_console);
-    }
-
-    platform::TerminalRecord record;
-    record.out_fd = display_ ? out_fd : -1;
-    record.in_fd = stdin_tty_ ? in_fd : -1;
-    record.have_settings = tty_->raw();
-    record.start_settings = tty_->start_settings();
-    record.raw = tty_->raw();
-    record.raw_settings = tty_->raw_settings();
-    record.linux_console = linux_console;
-    platform::record_terminal(record);
+// W and H are the terminal's size at start; the display draws the grid on
+// the terminal unless TERM is dumb.
+void ConsoleSession::make_display() {
+  if (!terminal_->has_terminal()) return;
+  int lines = 0;
+  int columns = 0;
+  if (terminal_->size(lines, columns) && lines >= 2) {
+    width_ = columns;
+    height_ = lines;
   }
+  if (routes_.dumb) return;
+  const bool utf8 = options_.utf8 ? *options_.utf8 : platform::locale_is_utf8();
+  terminal_->make_display(width_, height_,
+                          utf8 ? platform::GlyphForm::utf8 : platform::GlyphForm::ascii,
+                          routes_.linux_console);
+}
 
-  if (options.install_signal_handlers) {
-    platform::install_signal_handlers(stdin_tty_);
-    signals_installed_ = true;
-  }
+void ConsoleSession::fill_restore_record() {
+  terminal_->fill_restore_record();
+}
 
-  // Asked only once the handlers can give the terminal back: the answer may
-  // take the whole timeout, and a signal meanwhile must not leave raw mode.
-  if (display_) {
-    int line = 0;
-    int column = 0;
-    if (tty_->query_cursor(line, column, options.position_timeout_ms) && line >= 1 && column >= 1) {
-      start_line = std::min(line, height);
-      start_column = std::min(column, width);
-    }
-  }
+void ConsoleSession::install_handlers() {
+  if (options_.install_signal_handlers) terminal_->install_handlers(routes_.stdin_tty);
+}
 
-  screen_ = std::make_unique<Screen>(width, height, display_.get());
-  const bool screen_route = stdout_tty_ && !dumb;
-  if (!screen_route) {
-    stream_ = std::make_unique<platform::OutputStream>(options.stdout_fd, stdout_tty_);
+// Asked only once the handlers can give the terminal back: the answer may
+// take the whole timeout, and a signal meanwhile must not leave raw mode.
+void ConsoleSession::ask_start_position() {
+  int line = 0;
+  int column = 0;
+  if (terminal_->ask_start_position(line, column, options_.position_timeout_ms) && line >= 1 &&
+      column >= 1) {
+    start_line_ = std::min(line, height_);
+    start_column_ = std::min(column, width_);
   }
-  console_ = std::make_unique<Console>(*screen_, stream_.get(), start_line, start_column);
-  if (tty_ && display_) {
-    platform::TerminalDisplay* display = display_.get();
-    tty_->set_redraw_handler([display] { display->redraw_if_asked(); });
+}
+
+void ConsoleSession::wire_objects() {
+  screen_ = std::make_unique<Screen>(width_, height_, terminal_->display());
+  if (!routes_.screen_route()) {
+    stream_ = std::make_unique<platform::OutputStream>(options_.stdout_fd, routes_.stdout_tty);
+  }
+  console_ = std::make_unique<Console>(*screen_, stream_.get(), start_line_, start_column_);
+  platform::TerminalSession& session = *terminal_;
+  auto interrupted = [&session] { return session.take_interrupt(); };
+  if (terminal() != nullptr) {
+    platform::TerminalKeys::Options key_options;
+    key_options.interrupted = interrupted;
+    keys_ = std::make_unique<platform::TerminalKeys>(session, key_options);
+  } else {
+    keys_ = std::make_unique<platform::StdinKeys>(
+        options_.stdin_fd, interrupted, [&session](int fd) { return session.wait_readable(fd); });
   }
 }
 
@@ -105,21 +116,14 @@ ConsoleSession::~ConsoleSession() {
 }
 
 platform::Terminal* ConsoleSession::terminal() {
-  return stdin_tty_ ? tty_.get() : nullptr;
+  return routes_.stdin_tty && terminal_->has_terminal() ? terminal_.get() : nullptr;
 }
 
 void ConsoleSession::restore() {
   if (restored_) return;
   restored_ = true;
   console_->flush();
-  platform::restore_terminal_now();
-  if (display_) display_->end();
-  if (tty_) {
-    tty_->set_redraw_handler(nullptr);
-    tty_->leave_raw();
-  }
-  platform::record_terminal(platform::TerminalRecord{});
-  if (signals_installed_) platform::remove_signal_handlers();
+  terminal_->end();
 }
 
 }  // namespace dbfpeek

@@ -1,8 +1,10 @@
 // The console session: made once by main before anything is printed. It
-// looks at standard input and output once, sets up the terminal (raw mode,
-// size, start position, signal handlers, the display that mirrors the grid),
-// builds the Screen and the Console on the route that fits, and gives the
-// terminal back as it found it when it is destroyed or restore() is called.
+// looks at standard input and output once and decides the routes, has the
+// platform's terminal session set the terminal up (raw mode, size, start
+// position, signal handlers, the display that mirrors the grid), builds the
+// Screen, the Console and the key source on the routes that fit, and has the
+// terminal given back as it was found when it is destroyed or restore() is
+// called.
 #pragma once
 
 #include <memory>
@@ -15,9 +17,9 @@
 namespace dbfpeek {
 
 namespace platform {
+class KeySource;
 class Terminal;
-class TtyTerminal;
-class TerminalDisplay;
+class TerminalSession;
 class OutputStream;
 }  // namespace platform
 
@@ -43,10 +45,10 @@ class ConsoleSession {
 
   Console& console() { return *console_; }
   Screen& screen() { return *screen_; }
+  // Where the keys come from: the terminal, or the bytes of standard input.
+  platform::KeySource& keys() { return *keys_; }
   // The terminal keys are read from: null when standard input is not one.
   platform::Terminal* terminal();
-  bool stdin_is_terminal() const { return stdin_tty_; }
-  bool stdout_is_terminal() const { return stdout_tty_; }
 
   // Writes out what is gathered, then gives the terminal back: scroll region
   // off, line H blank, the cursor shown with the terminal's default shape at
@@ -54,15 +56,37 @@ class ConsoleSession {
   void restore();
 
  private:
-  bool stdin_tty_ = false;
-  bool stdout_tty_ = false;
+  // What the start found: which standard streams are terminals, and what the
+  // terminal is.
+  struct Routes {
+    bool stdin_tty = false;
+    bool stdout_tty = false;
+    bool dumb = false;           // TERM dumb: nothing is drawn on the terminal
+    bool linux_console = false;  // the Linux console's cursor-shape sequence
+    bool screen_route() const { return stdout_tty && !dumb; }
+  };
+
+  static Routes decide_routes(const ConsoleSessionOptions& options);
+  void open_terminal();
+  void enter_raw_mode();
+  void make_display();
+  void fill_restore_record();
+  void install_handlers();
+  void ask_start_position();
+  void wire_objects();
+
+  ConsoleSessionOptions options_;
+  Routes routes_;
+  int width_;
+  int height_;
+  int start_line_ = 1;
+  int start_column_ = 1;
   bool restored_ = false;
-  bool signals_installed_ = false;
-  std::unique_ptr<platform::TtyTerminal> tty_;
-  std::unique_ptr<platform::TerminalDisplay> display_;
+  std::unique_ptr<platform::TerminalSession> terminal_;
   std::unique_ptr<platform::OutputStream> stream_;
   std::unique_ptr<Screen> screen_;
   std::unique_ptr<Console> console_;
+  std::unique_ptr<platform::KeySource> keys_;
 };
 
 }  // namespace dbfpeek

@@ -17,14 +17,16 @@ namespace {
 using platform::FileKind;
 using platform::FileStatus;
 
-// ENOENT for a path: 53 when its directory is there, else 76.
+// ENOENT for a path: file_not_found when its directory is there, else
+// path_not_found.
 [[noreturn]] void raise_missing(platform::FileSystem& fs, std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   std::size_t slash = path.rfind('/');
   std::string parent = slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
   FileStatus st;
   int r = retry_interrupted([&] { return fs.status(parent, st); });
-  raise_error(r == 0 && st.kind == FileKind::directory ? 53 : 76);
+  raise_error(r == 0 && st.kind == FileKind::directory ? ErrorCode::file_not_found
+                                                       : ErrorCode::path_not_found);
 }
 
 [[noreturn]] void raise_refusal(platform::FileSystem& fs, const std::string& path, int result,
@@ -33,11 +35,12 @@ using platform::FileStatus;
   raise_error(open_failure_code(-result, purpose));
 }
 
-// Only regular files are tables: a directory is refused with 75, anything
-// else (FIFO, socket, device) with 68, before it is opened or read.
+// Only regular files are tables: a directory is refused with
+// path_file_access_error, anything else (FIFO, socket, device) with
+// device_unavailable, before it is opened or read.
 void require_regular(const FileStatus& st) {
-  if (st.kind == FileKind::directory) raise_error(75);
-  if (st.kind != FileKind::regular) raise_error(68);
+  if (st.kind == FileKind::directory) raise_error(ErrorCode::path_file_access_error);
+  if (st.kind != FileKind::regular) raise_error(ErrorCode::device_unavailable);
 }
 
 // Releases a descriptor. After EINTR the descriptor is gone on this host, so
@@ -95,23 +98,23 @@ QualifiedName qualify(platform::FileSystem& fs, const Text& name) {
 
 void FileChannel::check_exists(const Text& name) {
   QualifiedName q = qualify(fs_, name);
-  if (is_open()) raise_error(55);
-  if (q.device) raise_error(68);
+  if (is_open()) raise_error(ErrorCode::file_already_open);
+  if (q.device) raise_error(ErrorCode::device_unavailable);
   int fd = open_host_file(fs_, q, OpenPurpose::check);
   release(fs_, fd);
 }
 
 void FileChannel::open_binary(const Text& name) {
   QualifiedName q = qualify(fs_, name);
-  if (is_open()) raise_error(55);
-  if (q.device) raise_error(68);
+  if (is_open()) raise_error(ErrorCode::file_already_open);
+  if (q.device) raise_error(ErrorCode::device_unavailable);
   fd_ = open_host_file(fs_, q, OpenPurpose::byte_access);
   position_ = 0;
 }
 
 void FileChannel::seek(int32_t position) {
-  if (!is_open()) raise_error(52);
-  if (position < 1) raise_error(63);
+  if (!is_open()) raise_error(ErrorCode::bad_file_name_or_number);
+  if (position < 1) raise_error(ErrorCode::bad_record_number);
   position_ = static_cast<int64_t>(position) - 1;
 }
 
@@ -127,8 +130,8 @@ int64_t read_once(platform::FileSystem& fs, int fd, char* buffer, std::size_t n,
 }  // namespace
 
 std::string FileChannel::read_block(int16_t n) {
-  if (!is_open()) raise_error(52);
-  if (n < 0) raise_error(5);
+  if (!is_open()) raise_error(ErrorCode::bad_file_name_or_number);
+  if (n < 0) raise_error(ErrorCode::illegal_function_call);
   std::string block(static_cast<std::size_t>(n), '\0');
   if (n == 0) return block;
   // The bytes past the end stay the zeros the block was made of.
@@ -137,14 +140,14 @@ std::string FileChannel::read_block(int16_t n) {
 }
 
 Text FileChannel::read_text(int16_t n) {
-  if (!is_open()) raise_error(52);
-  if (n < 0) raise_error(5);
+  if (!is_open()) raise_error(ErrorCode::bad_file_name_or_number);
+  if (n < 0) raise_error(ErrorCode::illegal_function_call);
   if (n == 0) return Text();
   Text text;
   try {
     text.resize(static_cast<std::size_t>(n));
   } catch (const std::bad_alloc&) {
-    raise_error(14);
+    raise_error(ErrorCode::out_of_string_space);
   }
   int64_t k = read_once(fs_, fd_, text.data(), text.size(), position_);
   text.resize(static_cast<std::size_t>(k));

@@ -16,15 +16,15 @@ constexpr double single_overflow = 0x1.ffffffp127;
 }  // namespace
 
 float store_single(double x) {
-  if (std::isnan(x) || std::fabs(x) >= single_overflow) raise_error(6);
+  if (std::isnan(x) || std::fabs(x) >= single_overflow) raise_error(ErrorCode::overflow);
   return static_cast<float>(x);
 }
 
 double divide(double a, double b) {
-  if (std::isnan(a) || std::isnan(b)) raise_error(6);
-  if (b == 0.0) raise_error(a == 0.0 ? 6 : 11);
+  if (std::isnan(a) || std::isnan(b)) raise_error(ErrorCode::overflow);
+  if (b == 0.0) raise_error(a == 0.0 ? ErrorCode::overflow : ErrorCode::division_by_zero);
   double q = a / b;
-  if (std::isnan(q)) raise_error(6);  // infinity by infinity
+  if (std::isnan(q)) raise_error(ErrorCode::overflow);  // infinity by infinity
   return q;
 }
 

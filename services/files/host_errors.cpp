@@ -12,45 +12,46 @@ bool is_lock_refusal(int error) {
 }  // namespace
 
 ErrorCode open_failure_code(int error, OpenPurpose purpose) {
-  if (is_lock_refusal(error)) return 70;
+  if (is_lock_refusal(error)) return ErrorCode::permission_denied;
   switch (error) {
     case ENOENT:
-      return 53;
+      return ErrorCode::file_not_found;
     case ENOTDIR:
-      return 76;
+      return ErrorCode::path_not_found;
     case EACCES:
     case EPERM:
-      return 75;
+      return ErrorCode::path_file_access_error;
     case ETXTBSY:
-      return 70;
+      return ErrorCode::permission_denied;
     case EIO:
-      return 57;
+      return ErrorCode::device_io_error;
     case ENOMEDIUM:
-      return 71;
+      return ErrorCode::disk_not_ready;
     case EMEDIUMTYPE:
-      return 72;
+      return ErrorCode::disk_media_error;
     case ENXIO:
     case ENODEV:
-      return 68;
+      return ErrorCode::device_unavailable;
     case ENOMEM:
-      return 7;  // no memory for the open's working storage
+      return ErrorCode::out_of_memory;  // no memory for the open's working storage
     default:
       // Running out of descriptors (EMFILE, ENFILE) is one of these.
-      return purpose == OpenPurpose::check ? 53 : 75;
+      return purpose == OpenPurpose::check ? ErrorCode::file_not_found
+                                           : ErrorCode::path_file_access_error;
   }
 }
 
 ErrorCode read_failure_code(int error) {
-  if (is_lock_refusal(error)) return 70;
+  if (is_lock_refusal(error)) return ErrorCode::permission_denied;
   switch (error) {
     case EIO:
-      return 57;
+      return ErrorCode::device_io_error;
     case ENOMEDIUM:
-      return 71;
+      return ErrorCode::disk_not_ready;
     case EMEDIUMTYPE:
-      return 72;
+      return ErrorCode::disk_media_error;
     default:
-      return 75;
+      return ErrorCode::path_file_access_error;
   }
 }
 

@@ -11,8 +11,9 @@ namespace dbfpeek {
 // The two opens differ in the codes of their catch-all refusals.
 enum class OpenPurpose { check, byte_access };
 
-// A refused open, directory lookup or status query. ENOENT gives 53 here; the
-// caller tells a missing directory (76) apart, as only it knows the path.
+// A refused open, directory lookup or status query. ENOENT gives
+// file_not_found here; the caller tells a missing directory (path_not_found)
+// apart, as only it knows the path.
 ErrorCode open_failure_code(int error, OpenPurpose purpose);
 
 // A failed read or close.

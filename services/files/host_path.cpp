@@ -49,7 +49,8 @@ std::string choose_entry(const std::vector<std::string>& entries, const Text& co
 
 std::string resolve_host_path(const QualifiedName& name, platform::FileSystem& fs,
                               OpenPurpose purpose) {
-  if (name.drive != current_drive) raise_error(68);  // the host knows no such drive
+  if (name.drive != current_drive)
+    raise_error(ErrorCode::device_unavailable);  // the host knows no such drive
   const auto& parts = name.components;
   // The name ends in a separator: every component is a directory on the way.
   bool names_directory = parts.empty() || parts.back().name.empty();
@@ -67,9 +68,10 @@ std::string resolve_host_path(const QualifiedName& name, platform::FileSystem& f
     std::string entry;
     if (listed == 0) {
       entry = choose_entry(entries, part.name);
-      if (entry.empty()) raise_error(is_last ? 53 : 76);
+      if (entry.empty())
+        raise_error(is_last ? ErrorCode::file_not_found : ErrorCode::path_not_found);
     } else if (listed == -ENOENT || listed == -ENOTDIR) {
-      raise_error(76);
+      raise_error(ErrorCode::path_not_found);
     } else if (listed == -EACCES || listed == -EPERM) {
       // A directory that may be searched but not listed: the component as
       // typed is the only name that can be tried; the open tells the rest.

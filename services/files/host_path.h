@@ -23,10 +23,11 @@ bool entry_matches(const std::string& entry, const Text& component);
 // match first, otherwise the first match in byte order; empty for none.
 std::string choose_entry(const std::vector<std::string>& entries, const Text& component);
 
-// The host path of a qualified name that is not a device. Raises 68 for a
-// drive other than C, 76 for a directory on the way that is missing or not a
-// directory, 53 for a missing last component, and the host's refusals by
-// open_failure_code. Nothing is opened but directories for listing.
+// The host path of a qualified name that is not a device. Raises
+// device_unavailable for a drive other than C, path_not_found for a directory
+// on the way that is missing or not a directory, file_not_found for a missing
+// last component, and the host's refusals by open_failure_code. Nothing is opened but directories
+// for listing.
 std::string resolve_host_path(const QualifiedName& name, platform::FileSystem& fs,
                               OpenPurpose purpose);
 

@@ -25,7 +25,7 @@ bool is_separator(char c) {
 }
 
 [[noreturn]] void bad_name() {
-  raise_error(64);
+  raise_error(ErrorCode::bad_file_name);
 }
 
 // The components of the host's working directory, and the length they give
@@ -103,7 +103,7 @@ Text QualifiedName::text() const {
 
 QualifiedName qualify_name(const Text& name, const CurrentDirectory& current_directory) {
   // Step 1: a name at all.
-  if (name.empty()) raise_error(52);
+  if (name.empty()) raise_error(ErrorCode::bad_file_name_or_number);
   QualifiedName q;
   // Step 2: a device takes no other rule.
   if (is_device_name(name)) {
@@ -125,9 +125,10 @@ QualifiedName qualify_name(const Text& name, const CurrentDirectory& current_dir
     rest.remove_prefix(1);
     length = 3;
   } else {
-    if (q.drive != current_drive) raise_error(68);  // the host knows no other drive
+    if (q.drive != current_drive)
+      raise_error(ErrorCode::device_unavailable);  // the host knows no other drive
     std::optional<std::string> cwd = current_directory();
-    if (!cwd || cwd->empty() || cwd->front() != '/') raise_error(68);
+    if (!cwd || cwd->empty() || cwd->front() != '/') raise_error(ErrorCode::device_unavailable);
     length = add_host_directory(*cwd, host_dirs);
     if (length > static_cast<std::size_t>(max_qualified_length)) bad_name();
   }

@@ -52,9 +52,10 @@ Text upper_letters(std::string_view s);
 // True for a name the rules take as a device (KYBD:, COM1: and the like).
 bool is_device_name(const Text& name);
 
-// Applies the rules, in their order: 52 for an empty name, 68 for a drive
-// whose current directory cannot be obtained (every drive but C), 64 for every
-// other broken rule. A device name comes back with `device` set, unchecked.
+// Applies the rules, in their order: bad_file_name_or_number for an empty
+// name, device_unavailable for a drive whose current directory cannot be
+// obtained (every drive but C), bad_file_name for every other broken rule. A device name comes back
+// with `device` set, unchecked.
 QualifiedName qualify_name(const Text& name, const CurrentDirectory& current_directory);
 
 }  // namespace dbfpeek

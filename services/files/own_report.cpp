@@ -5,7 +5,7 @@
 
 namespace dbfpeek {
 
-std::string own_report_line(int code, ReportPlace place) {
+std::string own_report_line(ErrorCode code, ReportPlace place) {
   const char* where =
       place == ReportPlace::start_up ? " in dbfpeek (start-up)" : " in dbfpeek (error trap)";
   return error_message(code) + where;

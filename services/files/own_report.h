@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "services/files/error_code.h"
+
 namespace dbfpeek {
 
 // Where the uncaught failure arose: before the error trap was in place, or
@@ -17,6 +19,6 @@ inline constexpr const char* return_to_system_prompt = "Hit any key to return to
 
 // The message of the code ("Unprintable error" when it has none), then the
 // location: " in dbfpeek (start-up)" or " in dbfpeek (error trap)".
-std::string own_report_line(int code, ReportPlace place);
+std::string own_report_line(ErrorCode code, ReportPlace place);
 
 }  // namespace dbfpeek

@@ -21,9 +21,9 @@ double round_half_even(double x) {
 }
 
 double rounded_in_range(double x, double low, double high) {
-  if (!std::isfinite(x)) raise_error(6);
+  if (!std::isfinite(x)) raise_error(ErrorCode::overflow);
   double r = round_half_even(x);
-  if (r < low || r > high) raise_error(6);
+  if (r < low || r > high) raise_error(ErrorCode::overflow);
   return r;
 }
 

@@ -2,13 +2,11 @@
 // error code; raise_error is the one way to raise it.
 #pragma once
 
-#include <cstdint>
 #include <exception>
-#include <string>
+
+#include "services/files/error_code.h"
 
 namespace dbfpeek {
-
-using ErrorCode = int16_t;
 
 class ViewerError : public std::exception {
  public:
@@ -20,10 +18,8 @@ class ViewerError : public std::exception {
   ErrorCode code_;
 };
 
-// Raises a ViewerError with the code; a code outside 1 to 255 becomes 5.
-[[noreturn]] void raise_error(int code);
-
-// The message of a code, or "Unprintable error" for a code without one.
-std::string error_message(int code);
+// Raises a ViewerError with the code; a code outside 1 to 255 becomes
+// illegal_function_call.
+[[noreturn]] void raise_error(ErrorCode code);
 
 }  // namespace dbfpeek

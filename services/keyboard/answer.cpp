@@ -25,11 +25,11 @@ bool only_blanks_from(const Text& answer, std::size_t at) {
 }
 
 AnswerOutcome<Text> accepted_text(Text text) {
-  return AnswerOutcome<Text>{std::move(text), 0};
+  return AnswerOutcome<Text>{std::move(text), ErrorCode::none};
 }
 
 AnswerOutcome<Text> rejected_text() {
-  return AnswerOutcome<Text>{std::nullopt, 0};
+  return AnswerOutcome<Text>{std::nullopt, ErrorCode::none};
 }
 
 }  // namespace

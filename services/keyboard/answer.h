@@ -4,15 +4,17 @@
 
 #include <optional>
 
+#include "services/files/error_code.h"
 #include "services/text/text_ops.h"
 
 namespace dbfpeek {
 
-// Accepted with a value, or rejected with no code (0), with 6 or with 13.
+// Accepted with a value, or rejected with no code, with overflow or with
+// type_mismatch.
 template <typename T>
 struct AnswerOutcome {
-  std::optional<T> value;  // set when accepted
-  int rejection_code = 0;  // meaningful only when rejected
+  std::optional<T> value;                      // set when accepted
+  ErrorCode rejection_code = ErrorCode::none;  // meaningful only when rejected
 
   bool accepted() const { return value.has_value(); }
 };

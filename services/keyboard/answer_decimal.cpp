@@ -12,9 +12,6 @@ namespace dbfpeek {
 
 namespace {
 
-constexpr int overflow = 6;
-constexpr int type_mismatch = 13;
-
 constexpr double single_overflow_threshold = 0x1.ffffffp+127;
 
 // Only this many significant digits make up the value; later ones still
@@ -31,10 +28,6 @@ bool is_digit(char c) {
 
 bool is_exponent_letter(char c) {
   return c == 'E' || c == 'e' || c == 'D' || c == 'd';
-}
-
-bool is_type_mark(char c) {
-  return c == '!' || c == '#' || c == '%' || c == '&';
 }
 
 // What the syntax found: the value is (negative ? -1 : 1) * significant *
@@ -99,10 +92,6 @@ bool fits_integer_mark(const DecimalNumber& number) {
   return value >= INT32_MIN && value <= INT32_MAX;
 }
 
-AnswerOutcome<float> rejected(int code) {
-  return AnswerOutcome<float>{std::nullopt, code};
-}
-
 }  // namespace
 
 AnswerOutcome<float> parse_decimal_answer(const Text& answer) {
@@ -111,10 +100,10 @@ AnswerOutcome<float> parse_decimal_answer(const Text& answer) {
     if (c != ' ') compact += c;
   }
   DecimalNumber number;
-  if (!read_decimal(compact, number)) return rejected(0);
-  if (!fits_integer_mark(number)) return rejected(type_mismatch);
+  if (!read_decimal(compact, number)) return rejected_number(ErrorCode::none);
+  if (!fits_integer_mark(number)) return rejected_number(ErrorCode::type_mismatch);
   // All digits zero, or none at all: plus zero whatever the sign.
-  if (number.significant.empty()) return AnswerOutcome<float>{0.0f, 0};
+  if (number.significant.empty()) return AnswerOutcome<float>{0.0f, ErrorCode::none};
 
   // strtod rounds correctly to double; the cast then rounds that to single,
   // both to nearest with ties to even, which is the rounding asked for.
@@ -123,9 +112,9 @@ AnswerOutcome<float> parse_decimal_answer(const Text& answer) {
   double value = std::strtod(canonical.c_str(), nullptr);
   // From halfway between the largest single and 2^128 on, rounding gives
   // infinity; testing before the cast keeps the cast within its range.
-  if (value >= single_overflow_threshold) return rejected(overflow);
+  if (value >= single_overflow_threshold) return rejected_number(ErrorCode::overflow);
   if (number.negative) value = -value;
-  return AnswerOutcome<float>{static_cast<float>(value), 0};
+  return AnswerOutcome<float>{static_cast<float>(value), ErrorCode::none};
 }
 
 }  // namespace dbfpeek

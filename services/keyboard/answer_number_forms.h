@@ -9,6 +9,16 @@
 
 namespace dbfpeek {
 
+// The marks that may end a number: ! single, # double, % 16-bit and & 32-bit
+// integer.
+inline bool is_type_mark(char c) {
+  return c == '!' || c == '#' || c == '%' || c == '&';
+}
+
+inline AnswerOutcome<float> rejected_number(ErrorCode code) {
+  return AnswerOutcome<float>{std::nullopt, code};
+}
+
 AnswerOutcome<float> parse_decimal_answer(const Text& answer);
 
 // ampersand is the index of the "&" that starts the number.

@@ -9,9 +9,6 @@ namespace dbfpeek {
 
 namespace {
 
-constexpr int overflow = 6;
-constexpr int type_mismatch = 13;
-
 // The digit's value in the base, or -1 when it is not a digit of it.
 int digit_value(char c, int base) {
   int value = -1;
@@ -21,16 +18,8 @@ int digit_value(char c, int base) {
   return value < base ? value : -1;
 }
 
-bool is_type_mark(char c) {
-  return c == '!' || c == '#' || c == '%' || c == '&';
-}
-
-AnswerOutcome<float> rejected(int code) {
-  return AnswerOutcome<float>{std::nullopt, code};
-}
-
 AnswerOutcome<float> accepted(int64_t value) {
-  return AnswerOutcome<float>{static_cast<float>(static_cast<double>(value)), 0};
+  return AnswerOutcome<float>{static_cast<float>(static_cast<double>(value)), ErrorCode::none};
 }
 
 int32_t as_int32(int64_t value) {
@@ -67,24 +56,25 @@ AnswerOutcome<float> parse_radix_answer(const Text& answer, std::size_t ampersan
   }
   char type_mark = 0;
   if (is_type_mark(next())) type_mark = answer[at++];
-  if (answer.find_first_not_of(' ', at) != Text::npos) return rejected(0);
-  if (too_wide) return rejected(overflow);
+  if (answer.find_first_not_of(' ', at) != Text::npos) return rejected_number(ErrorCode::none);
+  if (too_wide) return rejected_number(ErrorCode::overflow);
 
   const int64_t signed_read = negative ? -static_cast<int64_t>(read) : static_cast<int64_t>(read);
   if (type_mark == '%') {
     if (negative) {
-      if (signed_read < INT16_MIN || signed_read > -1) return rejected(type_mismatch);
+      if (signed_read < INT16_MIN || signed_read > -1)
+        return rejected_number(ErrorCode::type_mismatch);
       return accepted(signed_read);
     }
-    if (read > UINT16_MAX) return rejected(type_mismatch);
+    if (read > UINT16_MAX) return rejected_number(ErrorCode::type_mismatch);
     return accepted(static_cast<int16_t>(static_cast<uint16_t>(read)));
   }
   if (type_mark == '&') {
     if (negative) {
-      if (signed_read < INT32_MIN) return rejected(type_mismatch);
+      if (signed_read < INT32_MIN) return rejected_number(ErrorCode::type_mismatch);
       return accepted(signed_read);
     }
-    if (read > INT32_MAX) return rejected(type_mismatch);
+    if (read > INT32_MAX) return rejected_number(ErrorCode::type_mismatch);
     return accepted(static_cast<int64_t>(read));
   }
   if (!has_sign && read <= UINT16_MAX) {

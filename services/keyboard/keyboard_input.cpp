@@ -97,7 +97,7 @@ T KeyboardInput::answer_cycle(const Text& prompt, Parse parse) {
     }
     if (outcome.accepted()) return *outcome.value;
     console_.end_line();
-    if (outcome.rejection_code != 0) {
+    if (outcome.rejection_code != ErrorCode::none) {
       console_.write_text(error_message(outcome.rejection_code));
       console_.end_line();
     }

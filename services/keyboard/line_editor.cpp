@@ -13,8 +13,6 @@ namespace {
 
 using platform::Key;
 
-constexpr int error_input_past_end = 62;
-
 // Bytes a character key types into the answer: 32 to 255 and the Ctrl
 // letters that have no editing meaning.
 bool is_typed(const Key& key) {
@@ -107,7 +105,7 @@ Key LineEditor::next_key() {
         position_ = static_cast<int>(answer_.size());
         show();
         place_console_cursor_at_end();
-        raise_error(error_input_past_end);
+        raise_error(ErrorCode::input_past_end_of_file);
       }
       continue;
     }

@@ -20,7 +20,8 @@ class LineEditor {
 
   // Lets the user type and edit one answer, from the console's cursor, until
   // Enter, and returns it. Ends the program with the break (ProgramEnd) on
-  // Ctrl+C or Ctrl+Break; raises 62 when a redirected standard input ends.
+  // Ctrl+C or Ctrl+Break; raises input_past_end_of_file when a redirected
+  // standard input ends.
   Text run();
 
  private:

@@ -84,7 +84,7 @@ Text int_text(int16_t value) {
 Text single_text(float value) {
   const Text sign = std::signbit(value) && value != 0.0f ? "-" : " ";
   if (value == 0.0f) return " 0";
-  // Overflow raises 6 before a value gets here, so these never reach a
+  // Overflow raises its code before a value gets here, so these never reach a
   // screen; they still get a defined text.
   if (std::isnan(value)) return " NaN";
   if (std::isinf(value)) return sign + "Inf";

@@ -1,5 +1,5 @@
-// The text operations: byte-exact, 1-based, raising 5 for arguments outside
-// their domain before producing anything.
+// The text operations: byte-exact, 1-based, raising illegal_function_call for
+// arguments outside their domain before producing anything.
 #include "services/text/text_ops.h"
 
 #include <cstddef>
@@ -10,8 +10,6 @@ namespace dbfpeek::TextOps {
 
 namespace {
 
-constexpr int illegal_function_call = 5;
-
 bool is_blank(char c) {
   return c == ' ';
 }
@@ -20,7 +18,7 @@ bool is_blank(char c) {
 
 Text concat(const Text& a, const Text& b) {
   if (a.size() + b.size() > static_cast<std::size_t>(max_text_length)) {
-    raise_error(illegal_function_call);
+    raise_error(ErrorCode::illegal_function_call);
   }
   Text result;
   result.reserve(a.size() + b.size());
@@ -38,12 +36,12 @@ int text_length(const Text& s) {
 }
 
 Text char_text(int code) {
-  if (code < 0 || code > 255) raise_error(illegal_function_call);
+  if (code < 0 || code > 255) raise_error(ErrorCode::illegal_function_call);
   return Text(1, static_cast<char>(static_cast<unsigned char>(code)));
 }
 
 int first_code(const Text& s) {
-  if (s.empty()) raise_error(illegal_function_call);
+  if (s.empty()) raise_error(ErrorCode::illegal_function_call);
   return static_cast<unsigned char>(s.front());
 }
 
@@ -55,15 +53,15 @@ int find_text(const Text& s, const Text& t) {
 }
 
 Text left_part(const Text& s, int n) {
-  if (n < 0) raise_error(illegal_function_call);
+  if (n < 0) raise_error(ErrorCode::illegal_function_call);
   return s.substr(0, static_cast<std::size_t>(n));
 }
 
 Text middle_part(const Text& s, int start, int count) {
   // The count is tested before the start: both give 5, but the order is
   // part of the contract.
-  if (count < 0) raise_error(illegal_function_call);
-  if (start < 1) raise_error(illegal_function_call);
+  if (count < 0) raise_error(ErrorCode::illegal_function_call);
+  if (start < 1) raise_error(ErrorCode::illegal_function_call);
   if (start == 1) return left_part(s, count);
   if (static_cast<std::size_t>(start) > s.size()) return Text();
   return s.substr(static_cast<std::size_t>(start) - 1, static_cast<std::size_t>(count));
@@ -72,7 +70,7 @@ Text middle_part(const Text& s, int start, int count) {
 Text blanks(int n) {
   // A text never exceeds max_text_length bytes, so a longer request is as
   // illegal as a negative one.
-  if (n < 0 || n > max_text_length) raise_error(illegal_function_call);
+  if (n < 0 || n > max_text_length) raise_error(ErrorCode::illegal_function_call);
   return Text(static_cast<std::size_t>(n), ' ');
 }
 
@@ -101,7 +99,7 @@ Text field_text(const std::string& block, int offset, int n) {
   // outside it would read memory that is not the block's.
   if (offset < 0 || n < 0 ||
       static_cast<std::size_t>(offset) + static_cast<std::size_t>(n) > block.size()) {
-    raise_error(illegal_function_call);
+    raise_error(ErrorCode::illegal_function_call);
   }
   return block.substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(n));
 }

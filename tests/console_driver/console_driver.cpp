@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/key_source.h"
 #include "platform/terminal.h"
 #include "services/console/console_session.h"
 #include "services/files/program_end.h"
@@ -44,9 +45,11 @@ void finish(ConsoleSession& session, const std::string& end) {
   if (end == "wait") {
     for (;;) {
       if (session.terminal()) {
-        session.terminal()->wait_input(-1);
-        dbfpeek::platform::take_interrupt();
-        session.terminal()->pending().clear();
+        // Keys and the break are taken and dropped; the wait takes the
+        // signal step.
+        session.keys().wait();
+        while (session.keys().take_key()) {
+        }
       } else {
         pause();
       }

@@ -29,7 +29,8 @@ TEST(RaiseError, CarriesCodesOneTo255AndFiveOtherwise) {
   const std::pair<int, int> cases[] = {{1, 1},  {6, 6},   {201, 201}, {255, 255},  {0, 5},
                                        {-1, 5}, {256, 5}, {300, 5},   {-32768, 5}, {65536 + 6, 5}};
   for (auto [given, carried] : cases) {
-    EXPECT_EQ(code_of([given = given] { raise_error(given); }), carried) << given;
+    EXPECT_EQ(code_of([given = given] { raise_error(static_cast<ErrorCode>(given)); }), carried)
+        << given;
   }
 }
 
@@ -88,18 +89,19 @@ TEST(ErrorMessages, EveryNumberedTextAndUnprintableForTheRest) {
         ++listed;
       }
     }
-    EXPECT_EQ(error_message(code), expected) << code;
+    EXPECT_EQ(error_message(static_cast<ErrorCode>(code)), expected) << code;
   }
   EXPECT_EQ(listed, 43);
-  EXPECT_EQ(error_message(201), "Unprintable error");
-  EXPECT_EQ(error_message(255), "Unprintable error");
+  EXPECT_EQ(error_message(ErrorCode{201}), "Unprintable error");
+  EXPECT_EQ(error_message(ErrorCode{255}), "Unprintable error");
 }
 
 TEST(OwnReport, MessageThenLocation) {
-  EXPECT_EQ(own_report_line(57, ReportPlace::error_trap),
+  EXPECT_EQ(own_report_line(ErrorCode{57}, ReportPlace::error_trap),
             "Device I/O error in dbfpeek (error trap)");
-  EXPECT_EQ(own_report_line(201, ReportPlace::start_up), "Unprintable error in dbfpeek (start-up)");
-  EXPECT_EQ(own_report_line(6, ReportPlace::start_up), "Overflow in dbfpeek (start-up)");
+  EXPECT_EQ(own_report_line(ErrorCode{201}, ReportPlace::start_up),
+            "Unprintable error in dbfpeek (start-up)");
+  EXPECT_EQ(own_report_line(ErrorCode{6}, ReportPlace::start_up), "Overflow in dbfpeek (start-up)");
   EXPECT_STREQ(return_to_system_prompt, "Hit any key to return to system");
 }
 
