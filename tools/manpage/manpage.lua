@@ -1,7 +1,8 @@
--- pandoc filter: turns docs/manual.md into a manual page that needs no font or table
--- extensions: literal text is bold, code blocks are no-fill blocks, and each
--- table becomes a list of tagged paragraphs (a three-column table, whose
--- first column names a group, becomes one tagged paragraph per group).
+-- pandoc filter: turns docs/manual.md into a manual page that needs no font or
+-- table extensions. Literal text is bold, code blocks are no-fill blocks, and
+-- a two-column table becomes a list of tagged paragraphs. In a three-column
+-- table the first column names a group (empty on the group's further rows):
+-- each group becomes a paragraph followed by an indented tagged list.
 
 local function escape(text)
   return (text:gsub("\\", "\\e"):gsub("%-", "\\-"):gsub("'", "\\(aq"):gsub("`", "\\(ga"))
