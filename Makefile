@@ -15,7 +15,7 @@ OWN = -DCMAKE_COMPILE_WARNING_AS_ERROR=ON $(CMAKE_FLAGS)
 QUIET = >/dev/null
 
 .PHONY: all program build build-asan build-clang run test test-normal test-asan test-clang \
-	test-ship check-ship install deb deps bench format clean
+	test-fuzz test-ship check-ship install deb fuzz deps bench format clean
 
 all: program
 
@@ -65,8 +65,6 @@ test-ship: build
 check-ship:
 	@tools/check-ship full
 
-test: test-normal test-asan test-clang test-ship
-
 # The program, its manual page (made with pandoc) and its documents, under
 # DESTDIR/PREFIX.
 install:
@@ -87,6 +85,19 @@ deb:
 	@cd build-deb && cpack -G DEB $(QUIET)
 	@ls build-deb/*.deb
 
+# The fuzz targets (clang and libFuzzer; skipped with a message without them):
+# `make test` runs each over its corpus and briefly, `make fuzz` runs each for
+# FUZZ_SECONDS. See docs/fuzzing.md.
+FUZZ_SECONDS ?= 60
+
+test-fuzz:
+	@JOBS=$(JOBS) tests/fuzz/fuzz_all test
+
+fuzz:
+	@JOBS=$(JOBS) tests/fuzz/fuzz_all run $(FUZZ_SECONDS)
+
+test: test-normal test-asan test-clang test-fuzz test-ship
+
 bench:
 	@tools/ensure-deps --bench
 	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDBFPEEK_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
@@ -98,4 +109,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-asan build-clang build-deb build-bench
+	rm -rf build build-asan build-clang build-deb build-bench build-fuzz

@@ -1,10 +1,12 @@
-// The glyphs of the PC's character set (code page 437): what a terminal shows
-// for each cell byte, as a Unicode code point, as UTF-8, or as a printable
-// ASCII stand-in for terminals whose locale is not UTF-8.
+// The glyphs of the PC's character set (code page 437), the screen's
+// character set until a table names another: what a terminal shows for each
+// cell byte, as a Unicode code point or as a printable ASCII stand-in.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "platform/code_pages.h"
 
 namespace dbfpeek::platform {
 
@@ -18,8 +20,5 @@ int cp437_byte_of(char32_t code_point);
 
 // One printable ASCII character (32 to 126) standing in for the byte's glyph.
 char cp437_ascii_stand_in(uint8_t byte);
-
-// Appends the UTF-8 form of a code point.
-void append_utf8(std::string& out, char32_t code_point);
 
 }  // namespace dbfpeek::platform

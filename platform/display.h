@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/code_page_tables.h"
+
 namespace dbfpeek::platform {
 
 enum class MarkShape { underline, block };
@@ -38,6 +40,8 @@ class Display {
   // Every cell became blank.
   virtual void cleared() = 0;
   virtual void bell() = 0;
+  // The cell bytes are shown in another code page from now on.
+  virtual void select_code_page(CodePage /*page*/) {}
   // Brings what is shown up to the grid and writes it all out.
   virtual void update(const DisplayView& view) = 0;
 };

@@ -8,14 +8,17 @@
 #include "platform/key_decoder.h"
 
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 #include <vector>
+
+#include "platform/key_codes.h"
 
 namespace dbfpeek::platform {
 
 namespace {
 
-constexpr uint8_t esc = 27;
+using control::esc;
 // Longer control sequences are not keys; their rest is skipped.
 constexpr std::size_t max_sequence = 64;
 
@@ -37,10 +40,17 @@ struct EditCodes {
   uint8_t plain, ctrl, alt;
 };
 constexpr EditCodes edit_codes[] = {
-    {Named::home, 71, 119, 151},   {Named::up, 72, 141, 152},   {Named::page_up, 73, 132, 153},
-    {Named::left, 75, 115, 155},   {Named::begin, 76, 143, 76}, {Named::right, 77, 116, 157},
-    {Named::end, 79, 117, 159},    {Named::down, 80, 145, 160}, {Named::page_down, 81, 118, 161},
-    {Named::insert, 82, 146, 162}, {Named::del, 83, 147, 163},
+    {Named::home, scan_code::home, scan_code::ctrl_home, scan_code::alt_home},
+    {Named::up, scan_code::up, scan_code::ctrl_up, scan_code::alt_up},
+    {Named::page_up, scan_code::page_up, scan_code::ctrl_page_up, scan_code::alt_page_up},
+    {Named::left, scan_code::left, scan_code::ctrl_left, scan_code::alt_left},
+    {Named::begin, scan_code::center, scan_code::ctrl_center, scan_code::center},
+    {Named::right, scan_code::right, scan_code::ctrl_right, scan_code::alt_right},
+    {Named::end, scan_code::end, scan_code::ctrl_end, scan_code::alt_end},
+    {Named::down, scan_code::down, scan_code::ctrl_down, scan_code::alt_down},
+    {Named::page_down, scan_code::page_down, scan_code::ctrl_page_down, scan_code::alt_page_down},
+    {Named::insert, scan_code::insert, scan_code::ctrl_insert, scan_code::alt_insert},
+    {Named::del, scan_code::del, scan_code::ctrl_del, scan_code::alt_del},
 };
 
 Key edit_key(Named key, int mods) {
@@ -62,13 +72,16 @@ std::optional<Key> function_key(int number, int mods) {
     mods |= mod_shift;
   }
   if (number <= 10) {
-    const int base = (mods & mod_alt) ? 104 : (mods & mod_ctrl) ? 94 : (mods & mod_shift) ? 84 : 59;
+    const int base = (mods & mod_alt)     ? scan_code::alt_f1
+                     : (mods & mod_ctrl)  ? scan_code::ctrl_f1
+                     : (mods & mod_shift) ? scan_code::shift_f1
+                                          : scan_code::f1;
     return extended(static_cast<uint8_t>(base + number - 1));
   }
-  const int base = (mods & mod_alt)     ? 139
-                   : (mods & mod_ctrl)  ? 137
-                   : (mods & mod_shift) ? 135
-                                        : 133;
+  const int base = (mods & mod_alt)     ? scan_code::alt_f11
+                   : (mods & mod_ctrl)  ? scan_code::ctrl_f11
+                   : (mods & mod_shift) ? scan_code::shift_f11
+                                        : scan_code::f11;
   return extended(static_cast<uint8_t>(base + number - 11));
 }
 
@@ -80,11 +93,11 @@ std::optional<uint8_t> alt_code(uint8_t c) {
     std::string_view keys;
     int first;
   };
-  static constexpr Row rows[] = {{"qwertyuiop", 16},
-                                 {"asdfghjkl", 30},
-                                 {"zxcvbnm", 44},
-                                 {"1234567890", 120},
-                                 {"!@#$%^&*()", 120}};
+  static constexpr Row rows[] = {{"qwertyuiop", scan_code::alt_q},
+                                 {"asdfghjkl", scan_code::alt_a},
+                                 {"zxcvbnm", scan_code::alt_z},
+                                 {"1234567890", scan_code::alt_1},
+                                 {"!@#$%^&*()", scan_code::alt_1}};
   for (const Row& row : rows) {
     const auto at = row.keys.find(static_cast<char>(c));
     if (at != std::string_view::npos) return static_cast<uint8_t>(row.first + at);
@@ -93,9 +106,13 @@ std::optional<uint8_t> alt_code(uint8_t c) {
     std::string_view keys;
     uint8_t code;
   };
-  static constexpr Single singles[] = {{"-_", 130}, {"=+", 131}, {"[{", 26}, {"]}", 27},
-                                       {";:", 39},  {"'\"", 40}, {"`~", 41}, {"\\|", 43},
-                                       {",<", 51},  {".>", 52},  {"/?", 53}};
+  static constexpr Single singles[] = {
+      {"-_", scan_code::alt_minus},        {"=+", scan_code::alt_equals},
+      {"[{", scan_code::alt_left_bracket}, {"]}", scan_code::alt_right_bracket},
+      {";:", scan_code::alt_semicolon},    {"'\"", scan_code::alt_quote},
+      {"`~", scan_code::alt_backquote},    {"\\|", scan_code::alt_backslash},
+      {",<", scan_code::alt_comma},        {".>", scan_code::alt_period},
+      {"/?", scan_code::alt_slash}};
   for (const Single& single : singles) {
     if (single.keys.find(static_cast<char>(c)) != std::string_view::npos) return single.code;
   }
@@ -153,31 +170,22 @@ std::optional<Key> letter_key(bool csi, const std::vector<int>& params, uint8_t 
   } else if (params.size() > 2) {
     return std::nullopt;
   }
-  switch (final) {
-    case 'A':
-      return edit_key(Named::up, mods);
-    case 'B':
-      return edit_key(Named::down, mods);
-    case 'C':
-      return edit_key(Named::right, mods);
-    case 'D':
-      return edit_key(Named::left, mods);
-    case 'H':
-      return edit_key(Named::home, mods);
-    case 'F':
-      return edit_key(Named::end, mods);
-    case 'E':
-      return edit_key(Named::begin, mods);
-    case 'P':
-      return function_key(1, mods);
-    case 'Q':
-      return function_key(2, mods);
-    case 'R':
-      return function_key(3, mods);
-    case 'S':
-      return function_key(4, mods);
-    default:
-      break;
+  // The final letters of the cursor keys, and of F1 to F4 in order.
+  struct LetterEdit {
+    uint8_t final;
+    Named key;
+  };
+  static constexpr LetterEdit letter_edit_keys[] = {
+      {'A', Named::up},   {'B', Named::down}, {'C', Named::right}, {'D', Named::left},
+      {'H', Named::home}, {'F', Named::end},  {'E', Named::begin},
+  };
+  static constexpr std::string_view letter_function_keys = "PQRS";
+  for (const LetterEdit& edit : letter_edit_keys) {
+    if (edit.final == final) return edit_key(edit.key, mods);
+  }
+  if (const auto at = letter_function_keys.find(static_cast<char>(final));
+      at != std::string_view::npos) {
+    return function_key(static_cast<int>(at) + 1, mods);
   }
   if (final >= 'a' && final <= 'd') {
     // rxvt: CSI a..d with Shift, SS3 a..d with Ctrl.
@@ -186,11 +194,11 @@ std::optional<Key> letter_key(bool csi, const std::vector<int>& params, uint8_t 
   }
   if (csi) {
     if (final == 'G') return edit_key(Named::begin, mods);  // the Linux console's keypad 5
-    if (final == 'Z') return extended(15);                  // Shift+Tab
+    if (final == 'Z') return extended(scan_code::shift_tab);
     return std::nullopt;
   }
   // The keypad in application mode sends its keys as SS3 and a letter.
-  if (final == 'M') return character(13);
+  if (final == 'M') return character(control::carriage_return);  // the keypad's Enter
   if (final == 'X') return character('=');
   if (final >= 'j' && final <= 'y') {
     static constexpr std::string_view keypad = "*+,-./0123456789";
@@ -206,9 +214,9 @@ std::optional<Key> other_key(int c, int mods) {
   if (c < 0 || c > 255) return std::nullopt;
   const auto byte = static_cast<uint8_t>(c);
   if (mods & mod_alt) {
-    if (c == 13) return extended(28);
-    if (c == 8 || c == 127) return extended(14);
-    if (c == 9) return extended(165);
+    if (c == control::carriage_return) return extended(scan_code::alt_enter);
+    if (c == control::backspace || c == control::del) return extended(scan_code::alt_backspace);
+    if (c == control::tab) return extended(scan_code::alt_tab);
     return alt_key(byte);
   }
   if (mods & mod_ctrl) {
@@ -217,39 +225,58 @@ std::optional<Key> other_key(int c, int mods) {
       case '2':
       case '@':
       case ' ':
-        return extended(3);
+        return extended(scan_code::ctrl_2);
       case '6':
       case '^':
-        return character(30);
+        return character(control::ctrl_caret);
       case '-':
       case '_':
-        return character(31);
+        return character(control::ctrl_underscore);
       case '[':
-        return character(27);
+        return character(control::esc);
       case '\\':
-        return character(28);
+        return character(control::ctrl_backslash);
       case ']':
-        return character(29);
-      case 13:
-        return character(10);
-      case 8:
-      case 127:
-        return character(127);
-      case 9:
-        return extended(148);
+        return character(control::ctrl_right_bracket);
+      case control::carriage_return:
+        return character(control::line_feed);
+      case control::backspace:
+      case control::del:
+        return character(control::del);
+      case control::tab:
+        return extended(scan_code::ctrl_tab);
       default:
         return std::nullopt;
     }
   }
-  if (c == 9) return (mods & mod_shift) ? extended(15) : character(9);
-  if (c == 127) return character(8);
-  if (c == 0) return extended(3);
+  if (c == control::tab) {
+    return (mods & mod_shift) ? extended(scan_code::shift_tab) : character(control::tab);
+  }
+  if (c == control::del) return character(control::backspace);
+  if (c == control::nul) return extended(scan_code::ctrl_2);
   return character(byte);
 }
 
+// The numbers n of CSI n ~: the editing keys (1 and 4 are tmux's and
+// screen's Home and End, 7 and 8 rxvt's), and F1 to F20 in order, with the
+// gaps the VT220 left between its groups of function keys.
+// xterm's form for a key with modifiers: CSI 27 ; m ; c ~.
+constexpr int modify_other_keys = 27;
+
+struct TildeEdit {
+  int number;
+  Named key;
+};
+constexpr TildeEdit tilde_edit_keys[] = {
+    {1, Named::home},    {2, Named::insert},    {3, Named::del},  {4, Named::end},
+    {5, Named::page_up}, {6, Named::page_down}, {7, Named::home}, {8, Named::end},
+};
+constexpr int tilde_function_keys[] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21,
+                                       23, 24, 25, 26, 28, 29, 31, 32, 33, 34};
+
 // CSI n ~ (and rxvt's CSI n $, n ^, n @ for Shift, Ctrl, Ctrl+Shift).
 std::optional<Key> tilde_key(const std::vector<int>& params, uint8_t final, int mods) {
-  if (final == '~' && params.size() == 3 && params[0] == 27) {
+  if (final == '~' && params.size() == 3 && params[0] == modify_other_keys) {
     return other_key(params[2], mods | xterm_mods(params[1]));
   }
   if (params.empty() || params.size() > 2) return std::nullopt;
@@ -259,49 +286,14 @@ std::optional<Key> tilde_key(const std::vector<int>& params, uint8_t final, int 
     if (params.size() != 1) return std::nullopt;
     mods |= final == '$' ? mod_shift : final == '^' ? mod_ctrl : (mod_ctrl | mod_shift);
   }
-  switch (params[0]) {
-    case 1:
-    case 7:
-      return edit_key(Named::home, mods);
-    case 2:
-      return edit_key(Named::insert, mods);
-    case 3:
-      return edit_key(Named::del, mods);
-    case 4:
-    case 8:
-      return edit_key(Named::end, mods);
-    case 5:
-      return edit_key(Named::page_up, mods);
-    case 6:
-      return edit_key(Named::page_down, mods);
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-      return function_key(params[0] - 10, mods);
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-      return function_key(params[0] - 11, mods);
-    case 23:
-    case 24:
-    case 25:
-    case 26:
-      return function_key(params[0] - 12, mods);
-    case 28:
-    case 29:
-      return function_key(params[0] - 13, mods);
-    case 31:
-    case 32:
-    case 33:
-    case 34:
-      return function_key(params[0] - 14, mods);
-    default:
-      return std::nullopt;
+  const int number = params[0];
+  for (const TildeEdit& edit : tilde_edit_keys) {
+    if (edit.number == number) return edit_key(edit.key, mods);
   }
+  for (std::size_t i = 0; i < std::size(tilde_function_keys); ++i) {
+    if (tilde_function_keys[i] == number) return function_key(static_cast<int>(i) + 1, mods);
+  }
+  return std::nullopt;
 }
 
 std::optional<Key> sequence_key(bool csi, std::string_view params, uint8_t final, int mods) {
@@ -372,8 +364,8 @@ Step sequence(std::string_view s, std::size_t start, bool csi, bool final, int m
 Step step(std::string_view s, bool final) {
   const auto b = static_cast<uint8_t>(s[0]);
   if (b != esc) {
-    if (b == 127) return with_key(1, character(8));  // DEL is Backspace
-    if (b == 0) return with_key(1, extended(3));     // Ctrl+2
+    if (b == control::del) return with_key(1, character(control::backspace));
+    if (b == control::nul) return with_key(1, extended(scan_code::ctrl_2));
     return with_key(1, character(b));
   }
   if (s.size() == 1) return final ? with_key(1, character(esc)) : incomplete;
@@ -388,7 +380,7 @@ Step step(std::string_view s, bool final) {
   }
   // ESC before a control byte or a non-ASCII byte is the Esc key on its own.
   if (c < 0x20 || c > 0x7F) return with_key(1, character(esc));
-  if (c == 127) return with_key(2, extended(14));  // Alt+Backspace
+  if (c == control::del) return with_key(2, extended(scan_code::alt_backspace));
   return with_key(2, alt_key(c));
 }
 

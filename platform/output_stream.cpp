@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include "platform/key_codes.h"
+
 namespace dbfpeek::platform {
 namespace {
 // Large reports are written out in pieces of this size even without a flush.
@@ -36,9 +38,12 @@ void OutputStream::append(std::string_view bytes) {
   }
   for (char c : bytes) {
     const auto b = static_cast<unsigned char>(c);
-    const bool kept = b == 7 || (b >= 9 && b <= 13);
-    const bool control = (b < 32 && !kept) || b == 127;
-    buffer_.push_back(control ? '?' : c);
+    // What stays: BEL, and HT to CR (tab, the line ends, VT and FF). 0x80 to
+    // 0x9F are the 8-bit controls (CSI, OSC, DCS among them) on terminals
+    // that honour them.
+    const bool kept = b == control::bel || (b >= control::tab && b <= control::carriage_return);
+    const bool acts = (b < ' ' && !kept) || b == control::del || (b >= 0x80 && b <= 0x9F);
+    buffer_.push_back(acts ? '?' : c);
   }
 }
 

@@ -12,9 +12,9 @@ class OutputStream {
  public:
   // `to_terminal`: the stream is a terminal that gets no screen handling (TERM
   // dumb). Control bytes that a terminal would act on (ESC and so escape
-  // sequences, character-set shifts, backspace, DEL) are then written as '?',
-  // so that no table byte can drive it; the line ends, tab, bell, VT and FF
-  // stay.
+  // sequences, character-set shifts, backspace, DEL, and the 8-bit controls
+  // 0x80 to 0x9F) are then written as '?', so that no table byte can drive
+  // it; the line ends, tab, bell, VT and FF stay.
   explicit OutputStream(int fd = 1, bool to_terminal = false)
       : fd_(fd), to_terminal_(to_terminal) {}
   ~OutputStream();

@@ -1,12 +1,9 @@
 // The start-up questions about the process, answered by the host.
 #include "platform/process.h"
 
-#include <clocale>
 #include <cstdlib>
-#include <cstring>
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <unistd.h>
 
 namespace dbfpeek::platform {
@@ -32,20 +29,6 @@ int open_controlling_terminal() {
 std::string terminal_type() {
   const char* term = std::getenv("TERM");
   return term ? term : "";
-}
-
-bool locale_is_utf8() {
-  // Asked without leaving the user's locale in force: the program's own text
-  // rules must not depend on it.
-  const char* current = std::setlocale(LC_CTYPE, nullptr);
-  std::string saved = current ? current : "C";
-  bool utf8 = false;
-  if (std::setlocale(LC_CTYPE, "")) {
-    const char* codeset = nl_langinfo(CODESET);
-    utf8 = codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-  }
-  std::setlocale(LC_CTYPE, saved.c_str());
-  return utf8;
 }
 
 }  // namespace dbfpeek::platform

@@ -1,6 +1,7 @@
 // What the process was started with, asked of the host once at start: whether
 // its standard streams are terminals and which way they are open, the
-// controlling terminal, TERM, and the character set of the user's locale.
+// controlling terminal and TERM. (The locale's character set is asked in
+// platform/terminal_charset.h.)
 #pragma once
 
 #include <string>
@@ -19,8 +20,5 @@ int open_controlling_terminal();
 
 // The TERM variable; empty when it is not set.
 std::string terminal_type();
-
-// Whether the user's locale (LC_ALL, LC_CTYPE, LANG) uses UTF-8.
-bool locale_is_utf8();
 
 }  // namespace dbfpeek::platform

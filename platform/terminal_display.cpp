@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/cp437.h"
 #include "platform/terminal_tty.h"
 
 namespace dbfpeek::platform {
@@ -15,12 +14,13 @@ namespace {
 constexpr int gap_worth_resending = 6;
 }  // namespace
 
-TerminalDisplay::TerminalDisplay(TtyTerminal& terminal, int width, int height, GlyphForm glyphs,
-                                 bool linux_console, RestoreSink restore_sink)
+TerminalDisplay::TerminalDisplay(TtyTerminal& terminal, int width, int height,
+                                 TerminalCharset charset, bool linux_console,
+                                 RestoreSink restore_sink)
     : terminal_(terminal),
       width_(width),
       height_(height),
-      glyphs_(glyphs),
+      glyphs_(std::move(charset)),
       linux_console_(linux_console),
       restore_sink_(std::move(restore_sink)),
       rows_(height),
@@ -64,12 +64,14 @@ void TerminalDisplay::cup(int line, int column) {
   at_column_ = column;
 }
 
+void TerminalDisplay::select_code_page(CodePage page) {
+  if (page == glyphs_.page()) return;
+  glyphs_.select(page);
+  page_changed_ = true;
+}
+
 void TerminalDisplay::glyph(uint8_t byte) {
-  if (glyphs_ == GlyphForm::utf8) {
-    append_utf8(out_, cp437_code_point(byte));
-  } else {
-    out_ += cp437_ascii_stand_in(byte);
-  }
+  out_ += glyphs_[byte];
 }
 
 void TerminalDisplay::set_up_terminal() {
@@ -153,6 +155,25 @@ void TerminalDisplay::apply_scrolls() {
   pending_scrolls_ = 0;
 }
 
+// Bytes below 128 look the same in every page; the others already on the
+// terminal are drawn again in the new one.
+void TerminalDisplay::resend_page_bytes() {
+  for (int line = 1; line <= std::min(height_, rows_); ++line) {
+    const size_t row = static_cast<size_t>(line - 1) * width_;
+    for (int column = 1; column <= std::min(width_, cols_); ++column) {
+      const uint16_t shown = shadow_[row + column - 1];
+      if (shown < 128 || shown == unknown) continue;
+      cup(line, column);
+      glyph(static_cast<uint8_t>(shown));
+      if (column >= cols_) {
+        at_line_ = 0;
+      } else {
+        at_column_ = column + 1;
+      }
+    }
+  }
+}
+
 void TerminalDisplay::place_cursor(const DisplayView& view) {
   if (!view.mark_visible) {
     if (cursor_state_ != 0) out_ += "\x1b[?25l";
@@ -213,7 +234,9 @@ void TerminalDisplay::update(const DisplayView& view) {
 }
 
 void TerminalDisplay::draw(const DisplayView& view, bool repaint) {
-  bool touched = pending_clear_ || pending_scrolls_ > 0 || view.mark_visible || repaint;
+  const bool resend = page_changed_ && set_up_ && !repaint;
+  page_changed_ = false;
+  bool touched = pending_clear_ || pending_scrolls_ > 0 || view.mark_visible || repaint || resend;
   for (int line = 0; line < height_ && !touched; ++line) {
     touched = (*view.dirty_first)[line] <= (*view.dirty_last)[line];
   }
@@ -231,6 +254,7 @@ void TerminalDisplay::draw(const DisplayView& view, bool repaint) {
       for (int line = 1; line <= height_; ++line) {
         send_line(line, (*view.dirty_first)[line - 1], (*view.dirty_last)[line - 1], view.cells);
       }
+      if (resend) resend_page_bytes();
     }
     place_cursor(view);
   } else if (set_up_ && cursor_state_ != 0) {

@@ -17,12 +17,11 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/terminal_charset.h"
 
 namespace dbfpeek::platform {
 
 class TtyTerminal;
-
-enum class GlyphForm { utf8, ascii };
 
 class TerminalDisplay : public Display {
  public:
@@ -33,12 +32,14 @@ class TerminalDisplay : public Display {
   // width and height are the grid's; the terminal's own size is read from it
   // (and again on repaint). `linux_console` selects the Linux console's
   // cursor-shape sequence instead of DECSCUSR.
-  TerminalDisplay(TtyTerminal& terminal, int width, int height, GlyphForm glyphs,
+  TerminalDisplay(TtyTerminal& terminal, int width, int height, TerminalCharset charset,
                   bool linux_console, RestoreSink restore_sink);
 
   void scrolled() override;
   void cleared() override;
   void bell() override;
+  // Cells already sent in bytes 128 to 255 are sent again at the next update.
+  void select_code_page(CodePage page) override;
   void update(const DisplayView& view) override;
 
   // Reads the terminal's size again and repaints what it should show, once
@@ -62,6 +63,7 @@ class TerminalDisplay : public Display {
   void repaint_all(const uint8_t* cells);
   void send_line(int line, int first, int last, const uint8_t* cells);
   void apply_scrolls();
+  void resend_page_bytes();
   void place_cursor(const DisplayView& view);
   void draw(const DisplayView& view, bool repaint);
   std::string restore_sequence(const DisplayView& view) const;
@@ -69,7 +71,8 @@ class TerminalDisplay : public Display {
   TtyTerminal& terminal_;
   int width_;
   int height_;
-  GlyphForm glyphs_;
+  GlyphSet glyphs_;
+  bool page_changed_ = false;
   bool linux_console_;
   RestoreSink restore_sink_;
   int rows_;

@@ -3,6 +3,7 @@
 #include "platform/terminal_session.h"
 
 #include <cerrno>
+#include <utility>
 
 #include <poll.h>
 
@@ -42,10 +43,10 @@ bool TerminalSession::size(int& lines, int& columns) const {
   return tty_ && tty_->size(lines, columns);
 }
 
-TerminalDisplay& TerminalSession::make_display(int width, int height, GlyphForm glyphs,
+TerminalDisplay& TerminalSession::make_display(int width, int height, TerminalCharset charset,
                                                bool linux_console) {
   display_ = std::make_unique<TerminalDisplay>(
-      *tty_, width, height, glyphs, linux_console,
+      *tty_, width, height, std::move(charset), linux_console,
       [](std::string_view bytes) { publish_restore_bytes(bytes); });
   return *display_;
 }

@@ -40,7 +40,7 @@ class TerminalSession : public Terminal {
   // not tell.
   bool size(int& lines, int& columns) const;
   // The display that mirrors a grid of width x height onto the terminal.
-  TerminalDisplay& make_display(int width, int height, GlyphForm glyphs, bool linux_console);
+  TerminalDisplay& make_display(int width, int height, TerminalCharset charset, bool linux_console);
   // What a signal handler needs to give the terminal back: the descriptors
   // and the start settings (the screen's undo follows with each update).
   void fill_restore_record();

@@ -55,6 +55,7 @@ DbfHeader parse_header(const std::string& block) {
   h.production_mdx = on_off(byte_at(block, 28) != 0);
   h.encryption = on_off(byte_at(block, 15) != 0);
   h.marked = on_off(byte_at(block, 14) != 0);
+  h.language_driver = byte_at(block, 29);
 
   h.stored_record_count = count;
   h.record_count = static_cast<RecordNumber>(count);

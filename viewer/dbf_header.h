@@ -27,6 +27,8 @@ struct DbfHeader {
   Text production_mdx;
   Text encryption;
   Text marked;
+  // Byte 29: which character set the table's text is in.
+  uint8_t language_driver = 0;
 };
 
 // Opens the table on the channel, reads and validates its header. Raises

@@ -4,6 +4,7 @@
 #include "services/files/program_end.h"
 #include "services/files/viewer_error.h"
 #include "services/keyboard/keyboard_input.h"
+#include "viewer/language_driver.h"
 #include "viewer/viewer.h"
 
 namespace dbfpeek {
@@ -15,6 +16,7 @@ void Viewer::run_viewer() {
   try {
     acquire_file_name();
     state_.header = read_header(channel_, state_.file_name);
+    console_.select_code_page(code_page_of(state_.header.language_driver));
     state_.fields = read_field_table(channel_, state_.header.field_count);
     // Any answer but Y lists nothing. (Entering the browser past the count
     // would do the same below 16777216, but not where single precision can no

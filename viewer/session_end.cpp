@@ -29,7 +29,7 @@ namespace {
 
 void own_report(Console& console, ErrorCode code) {
   console.end_line();
-  console.write_text(own_report_line(code, ReportPlace::error_trap));
+  console.write_text(own_report_line(code));
   console.end_line();
 }
 

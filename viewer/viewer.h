@@ -46,8 +46,6 @@ class Viewer {
   RecordData read_record(double record_number);
   void show_record_heading();
 
-  const ViewerState& state() const { return state_; }
-
  private:
   // The pause between two pages of the field list or of one record.
   void pause_page();

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 
+#include "platform/key_codes.h"
 #include "platform/output_stream.h"
 
 namespace dbfpeek {
+
+namespace control = platform::control;
 
 Console::Console(Screen& screen, platform::OutputStream* stream, int start_line, int start_column)
     : screen_(screen), stream_(stream), line_(start_line), column_(start_column) {
@@ -51,27 +54,27 @@ void Console::write_byte(uint8_t byte) {
     return;
   }
   switch (byte) {
-    case 7:
+    case control::bel:  // BEL
       screen_.bell();
       break;
-    case 9:
+    case control::tab:  // HT: blanks to the next tab stop
       do {
         show_byte(' ');
       } while (column_ <= width() && (column_ - 1) % 8 != 0);
       break;
-    case 10:
-    case 13:
+    case control::line_feed:        // LF
+    case control::carriage_return:  // CR
       screen_line_end();
       break;
-    case 11:
+    case control::ctrl_k:  // VT: cursor home
       before_screen_use();
       line_ = 1;
       column_ = 1;
       break;
-    case 12:
+    case control::ctrl_l:  // FF: clear screen
       clear_screen();
       break;
-    case 28:
+    case control::ctrl_backslash:  // FS: cursor right, on to the next line
       before_screen_use();
       if (column_ < width()) {
         ++column_;
@@ -82,7 +85,7 @@ void Console::write_byte(uint8_t byte) {
         column_ = width();
       }
       break;
-    case 29:
+    case control::ctrl_right_bracket:  // GS: cursor left, back to the line above
       before_screen_use();
       if (column_ > 1) {
         column_ = std::min(column_ - 1, width());
@@ -91,11 +94,11 @@ void Console::write_byte(uint8_t byte) {
         column_ = width();
       }
       break;
-    case 30:
+    case control::ctrl_caret:  // RS: cursor up
       before_screen_use();
       if (line_ > 1) --line_;
       break;
-    case 31:
+    case control::ctrl_underscore:  // US: cursor down
       before_screen_use();
       if (line_ < last_print_line()) ++line_;
       break;
@@ -107,19 +110,19 @@ void Console::write_byte(uint8_t byte) {
 
 void Console::stream_byte(uint8_t byte) {
   switch (byte) {
-    case 0:
+    case control::nul:  // NUL: nothing
       return;
-    case 10:
-    case 13:
+    case control::line_feed:        // LF
+    case control::carriage_return:  // CR
       stream_->write("\r\n");
       stream_column_ = 1;
       return;
-    case 11:
-    case 12:
+    case control::ctrl_k:  // VT
+    case control::ctrl_l:  // FF
       stream_->write_byte(static_cast<char>(byte));
       stream_column_ = 1;
       return;
-    case 9:
+    case control::tab:  // HT
       // The output has no right edge: tab stops go on every 8 columns.
       stream_->write_byte('\t');
       stream_column_ += 8 - (stream_column_ - 1) % 8;
@@ -133,8 +136,12 @@ void Console::stream_byte(uint8_t byte) {
 
 void Console::write_text(const Text& text) {
   if (text.empty()) return;
+  // A text that fits the line and holds no control byte goes to the screen
+  // in one piece; on the stream route, one without the bytes stream_byte
+  // changes goes out as it is.
   if (!stream_ && column_ - 1 + static_cast<int>(text.size()) <= width() &&
-      std::none_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) < 32; })) {
+      std::none_of(text.begin(), text.end(),
+                   [](char c) { return static_cast<uint8_t>(c) < ' '; })) {
     before_screen_use();
     screen_.put_block(line_, column_, text);
     column_ += static_cast<int>(text.size());
@@ -142,7 +149,8 @@ void Console::write_text(const Text& text) {
   }
   if (stream_ && std::none_of(text.begin(), text.end(), [](char c) {
         auto b = static_cast<uint8_t>(c);
-        return b == 0 || b == 9 || (b >= 10 && b <= 13);
+        return b == control::nul || b == control::tab ||
+               (b >= control::line_feed && b <= control::carriage_return);
       })) {
     stream_->write(text);
     stream_column_ += static_cast<int>(text.size());

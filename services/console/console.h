@@ -44,6 +44,11 @@ class Console {
   void screen_end_line();
   void bell();
 
+  // The character set of the screen from now on. Nothing printed changes: the
+  // cells, the cursor rules and the stream route's bytes stay as they are.
+  void select_code_page(platform::CodePage page) { screen_.select_code_page(page); }
+  platform::CodePage code_page() const { return screen_.code_page(); }
+
   // Writes out everything gathered so far: called before every wait and end.
   void flush();
 

@@ -3,11 +3,13 @@
 #include "services/console/console_session.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/key_source.h"
 #include "platform/output_stream.h"
 #include "platform/process.h"
 #include "platform/stdin_keys.h"
+#include "platform/terminal_charset.h"
 #include "platform/terminal_keys.h"
 #include "platform/terminal_session.h"
 
@@ -67,10 +69,14 @@ void ConsoleSession::make_display() {
     height_ = lines;
   }
   if (routes_.dumb) return;
-  const bool utf8 = options_.utf8 ? *options_.utf8 : platform::locale_is_utf8();
-  terminal_->make_display(width_, height_,
-                          utf8 ? platform::GlyphForm::utf8 : platform::GlyphForm::ascii,
-                          routes_.linux_console);
+  platform::TerminalCharset charset;
+  if (options_.utf8) {
+    charset.form = *options_.utf8 ? platform::GlyphForm::utf8 : platform::GlyphForm::ascii;
+  } else {
+    charset = platform::terminal_charset();
+  }
+  terminal_utf8_ = charset.form == platform::GlyphForm::utf8;
+  terminal_->make_display(width_, height_, std::move(charset), routes_.linux_console);
 }
 
 void ConsoleSession::fill_restore_record() {

@@ -81,6 +81,8 @@ class ConsoleSession {
   int height_;
   int start_line_ = 1;
   int start_column_ = 1;
+  // The terminal takes UTF-8 (and sends typed characters in it).
+  bool terminal_utf8_ = false;
   bool restored_ = false;
   std::unique_ptr<platform::TerminalSession> terminal_;
   std::unique_ptr<platform::OutputStream> stream_;

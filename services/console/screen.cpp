@@ -83,6 +83,11 @@ void Screen::clear() {
   if (label_line_on_) show_label_line();
 }
 
+void Screen::select_code_page(platform::CodePage page) {
+  code_page_ = page;
+  if (display_) display_->select_code_page(page);
+}
+
 void Screen::bell() {
   ++bell_count_;
   if (display_) display_->bell();

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/code_page_tables.h"
+
 namespace dbfpeek {
 
 namespace platform {
@@ -38,6 +40,11 @@ class Screen {
   // Every cell blank (line H shows the label line when it is switched on).
   void clear();
   void bell();
+
+  // The character set the cell bytes are shown in (code page 437 until told
+  // otherwise). The cells keep their bytes.
+  void select_code_page(platform::CodePage page);
+  platform::CodePage code_page() const { return code_page_; }
   // How often the bell has sounded: lets tests see a bell.
   int bell_count() const { return bell_count_; }
 
@@ -79,6 +86,7 @@ class Screen {
   CursorShape cursor_shape_ = CursorShape::underline;
   bool label_line_on_ = false;
   int bell_count_ = 0;
+  platform::CodePage code_page_ = platform::CodePage::cp437;
   int rest_line_ = 1;
   int rest_column_ = 1;
 };

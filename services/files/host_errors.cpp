@@ -1,18 +1,32 @@
 // The errno values of refused opens, reads and closes, as error codes.
 #include "services/files/host_errors.h"
 
+#include <optional>
+
 namespace dbfpeek {
 
 namespace {
 
-bool is_lock_refusal(int error) {
-  return error == EAGAIN || error == EWOULDBLOCK;
+// The failures every call reports alike: another holder's lock or sharing
+// refusal, and the faults of the device itself.
+std::optional<ErrorCode> shared_failure_code(int error) {
+  if (error == EAGAIN || error == EWOULDBLOCK) return ErrorCode::permission_denied;
+  switch (error) {
+    case EIO:
+      return ErrorCode::device_io_error;
+    case ENOMEDIUM:
+      return ErrorCode::disk_not_ready;
+    case EMEDIUMTYPE:
+      return ErrorCode::disk_media_error;
+    default:
+      return std::nullopt;
+  }
 }
 
 }  // namespace
 
 ErrorCode open_failure_code(int error, OpenPurpose purpose) {
-  if (is_lock_refusal(error)) return ErrorCode::permission_denied;
+  if (const auto code = shared_failure_code(error)) return *code;
   switch (error) {
     case ENOENT:
       return ErrorCode::file_not_found;
@@ -23,12 +37,6 @@ ErrorCode open_failure_code(int error, OpenPurpose purpose) {
       return ErrorCode::path_file_access_error;
     case ETXTBSY:
       return ErrorCode::permission_denied;
-    case EIO:
-      return ErrorCode::device_io_error;
-    case ENOMEDIUM:
-      return ErrorCode::disk_not_ready;
-    case EMEDIUMTYPE:
-      return ErrorCode::disk_media_error;
     case ENXIO:
     case ENODEV:
       return ErrorCode::device_unavailable;
@@ -42,17 +50,7 @@ ErrorCode open_failure_code(int error, OpenPurpose purpose) {
 }
 
 ErrorCode read_failure_code(int error) {
-  if (is_lock_refusal(error)) return ErrorCode::permission_denied;
-  switch (error) {
-    case EIO:
-      return ErrorCode::device_io_error;
-    case ENOMEDIUM:
-      return ErrorCode::disk_not_ready;
-    case EMEDIUMTYPE:
-      return ErrorCode::disk_media_error;
-    default:
-      return ErrorCode::path_file_access_error;
-  }
+  return shared_failure_code(error).value_or(ErrorCode::path_file_access_error);
 }
 
 }  // namespace dbfpeek

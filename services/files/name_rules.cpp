@@ -16,10 +16,6 @@ constexpr std::array<std::string_view, 9> device_prefixes{"KYBD", "SCRN", "CONS"
 constexpr std::string_view forbidden_characters = "\"+,:;<=>[]|";
 constexpr std::size_t base_limit = 8;  // characters before the period
 
-char upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool is_separator(char c) {
   return c == '\\' || c == '/';
 }
@@ -79,7 +75,7 @@ void limit_base(NameComponent& c) {
 
 Text upper_letters(std::string_view s) {
   Text out(s);
-  std::transform(out.begin(), out.end(), out.begin(), upper);
+  std::transform(out.begin(), out.end(), out.begin(), TextOps::upper_letter);
   return out;
 }
 
@@ -113,7 +109,7 @@ QualifiedName qualify_name(const Text& name, const CurrentDirectory& current_dir
   // Step 3: the drive.
   std::string_view rest(name);
   if (rest.size() >= 2 && rest[1] == ':') {
-    q.drive = upper(rest[0]);
+    q.drive = TextOps::upper_letter(rest[0]);
     rest.remove_prefix(2);
   }
   // Step 4: from the root, or from the current directory of the drive.
@@ -139,7 +135,7 @@ QualifiedName qualify_name(const Text& name, const CurrentDirectory& current_dir
     auto code = static_cast<unsigned char>(c);
     if (code < 32 || code >= 127) bad_name();
     if (forbidden_characters.find(c) != std::string_view::npos) bad_name();
-    typed += upper(c);
+    typed += TextOps::upper_letter(c);
   }
   // Step 6: the components, "." and ".." (and the last component's "." or ".."
   // of step 8).

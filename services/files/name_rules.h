@@ -45,8 +45,8 @@ struct QualifiedName {
 // name that does not start at the root.
 using CurrentDirectory = std::function<std::optional<std::string>()>;
 
-// The bytes with a to z upper-cased and every other byte as it is: the one
-// case rule of names, typed or found on the host.
+// The bytes with a to z upper-cased (TextOps::upper_letter) and every other
+// byte as it is: names typed and names found on the host meet in this case.
 Text upper_letters(std::string_view s);
 
 // True for a name the rules take as a device (KYBD:, COM1: and the like).

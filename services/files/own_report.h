@@ -11,14 +11,10 @@
 
 namespace dbfpeek {
 
-// Where the uncaught failure arose: before the error trap was in place, or
-// while the trap itself was reporting another failure.
-enum class ReportPlace { start_up, error_trap };
-
 inline constexpr const char* return_to_system_prompt = "Hit any key to return to system";
 
 // The message of the code ("Unprintable error" when it has none), then the
-// location: " in dbfpeek (start-up)" or " in dbfpeek (error trap)".
-std::string own_report_line(ErrorCode code, ReportPlace place);
+// location text " in dbfpeek (error trap)".
+std::string own_report_line(ErrorCode code);
 
 }  // namespace dbfpeek

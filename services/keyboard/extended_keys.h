@@ -6,19 +6,6 @@
 
 namespace dbfpeek {
 
-// Scan codes the line editor acts on by name.
-namespace scan_code {
-constexpr uint8_t home = 71;
-constexpr uint8_t left = 75;
-constexpr uint8_t right = 77;
-constexpr uint8_t end = 79;
-constexpr uint8_t insert = 82;
-constexpr uint8_t del = 83;
-constexpr uint8_t ctrl_left = 115;
-constexpr uint8_t ctrl_right = 116;
-constexpr uint8_t ctrl_end = 117;
-}  // namespace scan_code
-
 // A key of the table: F1 to F12 with Shift, Ctrl and Alt, the cursor and
 // editing keys, their Ctrl forms, Ctrl+PrtSc, the Alt combinations,
 // Shift+Tab and Ctrl+2.

@@ -31,7 +31,7 @@ Text KeyboardInput::command_tail() const {
   for (size_t i = from; i < tail.size(); ++i) {
     const char c = tail[i];
     if (c == '\r' || c == '\0') break;
-    copy += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    copy += TextOps::upper_letter(c);
   }
   return copy;
 }

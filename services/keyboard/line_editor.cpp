@@ -2,7 +2,9 @@
 #include "services/keyboard/line_editor.h"
 
 #include <algorithm>
+#include <iterator>
 
+#include "platform/key_codes.h"
 #include "services/files/program_end.h"
 #include "services/files/viewer_error.h"
 #include "services/keyboard/extended_keys.h"
@@ -12,31 +14,126 @@ namespace dbfpeek {
 namespace {
 
 using platform::Key;
+namespace control = platform::control;
+namespace scan_code = platform::scan_code;
+
+// The Ctrl letters that have no editing meaning: they type their byte.
+constexpr uint8_t typed_controls[] = {control::ctrl_a, control::ctrl_d, control::ctrl_o,
+                                      control::ctrl_p, control::ctrl_q, control::ctrl_s,
+                                      control::ctrl_v, control::ctrl_w, control::ctrl_x,
+                                      control::ctrl_y, control::ctrl_z};
 
 // Bytes a character key types into the answer: 32 to 255 and the Ctrl
-// letters that have no editing meaning.
+// letters above.
 bool is_typed(const Key& key) {
   if (key.kind != Key::Kind::character) return false;
-  switch (key.code) {
-    case 1:
-    case 4:
-    case 15:
-    case 16:
-    case 17:
-    case 19:
-    case 22:
-    case 23:
-    case 24:
-    case 25:
-    case 26:
-      return true;
-    default:
-      return key.code >= 32;
-  }
+  if (key.code >= ' ') return true;
+  return std::find(std::begin(typed_controls), std::end(typed_controls), key.code) !=
+         std::end(typed_controls);
 }
 
 bool is_word_byte(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+constexpr Key character(uint8_t byte) {
+  return Key{Key::Kind::character, byte};
+}
+constexpr Key extended(uint8_t code) {
+  return Key{Key::Kind::extended, code};
+}
+
+// What a key that is not typed does to the answer.
+enum class Edit {
+  accept,             // ends the editing
+  backspace,          // removes the byte before the position (at 0, the one there)
+  erase_here,         // removes the byte at the position
+  left,               // one place left
+  right,              // one place right; at the end, types a blank
+  home,               // to position 0
+  end,                // to the end
+  word_left,          // to the first byte of the word before the position
+  word_right,         // to the first byte of the next word
+  erase_to_end,       // removes everything from the position on
+  erase_answer,       // removes the whole answer
+  tab,                // blanks up to the next multiple of 8
+  switch_mode,        // overtype to insert mode and back
+  switch_label_line,  // the function-key label line on or off
+  brk,                // the break
+  set_overtype,       // only sets overtype mode
+  bell,               // the bell, nothing else
+  nothing,            // no effect
+};
+
+// The key table: each key with its editing action. An extended key and its
+// Ctrl letter twin do the same.
+struct Binding {
+  Key key;
+  Edit edit;
+};
+constexpr Binding key_table[] = {
+    {character(control::carriage_return), Edit::accept},  // Enter, Ctrl+M
+    {character(control::backspace), Edit::backspace},     // Backspace, Ctrl+H
+    {extended(scan_code::del), Edit::erase_here},
+    {extended(scan_code::left), Edit::left},
+    {character(control::ctrl_right_bracket), Edit::left},
+    {extended(scan_code::right), Edit::right},
+    {character(control::ctrl_backslash), Edit::right},
+    {extended(scan_code::home), Edit::home},
+    {character(control::ctrl_k), Edit::home},
+    {extended(scan_code::end), Edit::end},
+    {character(control::ctrl_n), Edit::end},
+    {extended(scan_code::ctrl_left), Edit::word_left},
+    {character(control::ctrl_b), Edit::word_left},
+    {extended(scan_code::ctrl_right), Edit::word_right},
+    {character(control::ctrl_f), Edit::word_right},
+    {extended(scan_code::ctrl_end), Edit::erase_to_end},
+    {character(control::ctrl_e), Edit::erase_to_end},
+    {character(control::esc), Edit::erase_answer},
+    {character(control::ctrl_u), Edit::erase_answer},
+    {character(control::tab), Edit::tab},  // Tab, Ctrl+I
+    {extended(scan_code::insert), Edit::switch_mode},
+    {character(control::ctrl_r), Edit::switch_mode},
+    {character(control::ctrl_t), Edit::switch_label_line},
+    {character(control::ctrl_c), Edit::brk},
+    {Key{Key::Kind::ctrl_break, 0}, Edit::brk},
+    {character(control::line_feed), Edit::set_overtype},  // Ctrl+J
+};
+
+// The action of a key that is not typed. Of the keys outside the table, the
+// plain function keys and the unknown extended keys do nothing; every other
+// extended key (Up, PgDn, the Alt combinations, ...) and every other control
+// byte (Ctrl+G, Ctrl+L, Ctrl+^, Ctrl+_, and byte 0 from a redirected input)
+// sounds the bell.
+Edit edit_of(const Key& key) {
+  // Ctrl+Break carries no code: its kind alone names it.
+  const Key looked_up = key.kind == Key::Kind::ctrl_break ? Key{key.kind, 0} : key;
+  for (const Binding& binding : key_table) {
+    if (binding.key == looked_up) return binding.edit;
+  }
+  if (key.kind != Key::Kind::extended) return Edit::bell;
+  if (is_plain_function_key(key.code) || !is_known_extended_key(key.code)) return Edit::nothing;
+  return Edit::bell;
+}
+
+// The actions of the keys that work in overtype mode, which they set first.
+bool sets_overtype(Edit edit) {
+  switch (edit) {
+    case Edit::accept:
+    case Edit::left:
+    case Edit::right:
+    case Edit::home:
+    case Edit::end:
+    case Edit::word_left:
+    case Edit::word_right:
+    case Edit::erase_to_end:
+    case Edit::erase_answer:
+    case Edit::brk:
+    case Edit::set_overtype:
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -199,118 +296,63 @@ void LineEditor::tab() {
   type(Text(static_cast<size_t>(8 - position_ % 8), ' '));
 }
 
-// Every key but the typed ones, by the key table. The keys that work in
-// overtype mode set it before they act.
+// Every key but the typed ones, by the key table.
 LineEditor::Outcome LineEditor::act(const Key& key) {
-  if (key.kind == Key::Kind::ctrl_break) {
-    insert_ = false;
-    return Outcome::brk;
-  }
-  if (key.kind == Key::Kind::extended) {
-    switch (key.code) {
-      case scan_code::del:
-        erase_at(position_);
-        return Outcome::go_on;
-      case scan_code::insert:
-        insert_ = !insert_;
-        return Outcome::go_on;
-      case scan_code::left:
-        insert_ = false;
-        if (position_ > 0) --position_;
-        return Outcome::go_on;
-      case scan_code::right:
-        insert_ = false;
-        right();
-        return Outcome::go_on;
-      case scan_code::home:
-        insert_ = false;
-        position_ = 0;
-        return Outcome::go_on;
-      case scan_code::end:
-        insert_ = false;
-        position_ = static_cast<int>(answer_.size());
-        return Outcome::go_on;
-      case scan_code::ctrl_left:
-        insert_ = false;
-        word_left();
-        return Outcome::go_on;
-      case scan_code::ctrl_right:
-        insert_ = false;
-        word_right();
-        return Outcome::go_on;
-      case scan_code::ctrl_end:
-        insert_ = false;
-        truncate();
-        return Outcome::go_on;
-      default:
-        break;
-    }
-    if (is_plain_function_key(key.code)) return Outcome::go_on;
-    if (is_known_extended_key(key.code)) console_.bell();
-    return Outcome::go_on;
-  }
-  switch (key.code) {
-    case 13:
-      insert_ = false;
+  const Edit edit = edit_of(key);
+  if (sets_overtype(edit)) insert_ = false;
+  switch (edit) {
+    case Edit::accept:
       return Outcome::enter;
-    case 8:
-      backspace();
-      return Outcome::go_on;
-    case 29:
-      insert_ = false;
-      if (position_ > 0) --position_;
-      return Outcome::go_on;
-    case 28:
-      insert_ = false;
-      right();
-      return Outcome::go_on;
-    case 11:
-      insert_ = false;
-      position_ = 0;
-      return Outcome::go_on;
-    case 14:
-      insert_ = false;
-      position_ = static_cast<int>(answer_.size());
-      return Outcome::go_on;
-    case 2:
-      insert_ = false;
-      word_left();
-      return Outcome::go_on;
-    case 6:
-      insert_ = false;
-      word_right();
-      return Outcome::go_on;
-    case 5:
-      insert_ = false;
-      truncate();
-      return Outcome::go_on;
-    case 27:
-    case 21:
-      insert_ = false;
-      position_ = 0;
-      truncate();
-      return Outcome::go_on;
-    case 9:
-      tab();
-      return Outcome::go_on;
-    case 18:
-      insert_ = !insert_;
-      return Outcome::go_on;
-    case 20:
-      screen_.toggle_label_line();
-      return Outcome::go_on;
-    case 3:
-      insert_ = false;
+    case Edit::brk:
       return Outcome::brk;
-    case 10:
-      insert_ = false;
-      return Outcome::go_on;
-    default:
-      // Ctrl+G, Ctrl+L, Ctrl+^, Ctrl+_, and byte 0 from a redirected input
-      // (the byte of Ctrl+2).
+    case Edit::backspace:
+      backspace();
+      break;
+    case Edit::erase_here:
+      erase_at(position_);
+      break;
+    case Edit::left:
+      if (position_ > 0) --position_;
+      break;
+    case Edit::right:
+      right();
+      break;
+    case Edit::home:
+      position_ = 0;
+      break;
+    case Edit::end:
+      position_ = static_cast<int>(answer_.size());
+      break;
+    case Edit::word_left:
+      word_left();
+      break;
+    case Edit::word_right:
+      word_right();
+      break;
+    case Edit::erase_to_end:
+      truncate();
+      break;
+    case Edit::erase_answer:
+      position_ = 0;
+      truncate();
+      break;
+    case Edit::tab:
+      tab();
+      break;
+    case Edit::switch_mode:
+      insert_ = !insert_;
+      break;
+    case Edit::switch_label_line:
+      screen_.toggle_label_line();
+      break;
+    case Edit::bell:
       console_.bell();
-      return Outcome::go_on;
+      break;
+    case Edit::set_overtype:
+    case Edit::nothing:
+      break;
   }
+  return Outcome::go_on;
 }
 
 // The cell of an answer index; an index just past column W lies at column 1

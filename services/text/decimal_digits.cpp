@@ -139,20 +139,19 @@ DecimalDigits sixteen_digits(float magnitude) {
   const bool round_up = all[rounded_digit_count] >= '5';
   result.digits = all.substr(0, rounded_digit_count);
   result.exponent = exponent + (length - rounded_digit_count);
-  if (round_up) {
-    int i = rounded_digit_count - 1;
-    while (i >= 0 && result.digits[static_cast<std::size_t>(i)] == '9') {
-      result.digits[static_cast<std::size_t>(i)] = '0';
-      --i;
-    }
-    if (i < 0) {
-      result.digits = "1" + std::string(rounded_digit_count - 1, '0');
-      ++result.exponent;
-    } else {
-      ++result.digits[static_cast<std::size_t>(i)];
-    }
-  }
+  if (round_up) round_up_last_digit(result.digits, result.exponent);
   return result;
+}
+
+void round_up_last_digit(std::string& digits, int& exponent) {
+  std::size_t i = digits.size();
+  while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+  if (i == 0) {
+    digits.front() = '1';
+    ++exponent;
+  } else {
+    ++digits[i - 1];
+  }
 }
 
 }  // namespace dbfpeek::NumberText

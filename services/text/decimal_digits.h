@@ -15,6 +15,11 @@ struct DecimalDigits {
 
 inline constexpr int rounded_digit_count = 16;
 
+// Adds one to the last of the digits (there is at least one), carrying
+// through the 9s before it. When every digit was a 9 they become a 1 and
+// zeros, as many digits as before, and the exponent grows by one.
+void round_up_last_digit(std::string& digits, int& exponent);
+
 // The sign of magnitude is ignored; it must be finite and not zero (zero
 // gives sixteen zero digits).
 DecimalDigits sixteen_digits(float magnitude);

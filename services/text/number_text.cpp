@@ -28,18 +28,7 @@ void reduce_to_shown_digits(std::string& digits, int& exponent) {
   const bool round_up = digits[shown_digit_count] >= '5';
   exponent += static_cast<int>(digits.size()) - shown_digit_count;
   digits.resize(shown_digit_count);
-  if (!round_up) return;
-  int i = shown_digit_count - 1;
-  while (i >= 0 && digits[static_cast<std::size_t>(i)] == '9') {
-    digits[static_cast<std::size_t>(i)] = '0';
-    --i;
-  }
-  if (i < 0) {
-    digits.assign(1, '1');
-    exponent += shown_digit_count;
-  } else {
-    ++digits[static_cast<std::size_t>(i)];
-  }
+  if (round_up) round_up_last_digit(digits, exponent);
 }
 
 // The magnitude D * 10^x with D of n digits: digits holds D.

@@ -76,9 +76,7 @@ Text blanks(int n) {
 
 Text upper_case(const Text& s) {
   Text result = s;
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
-  }
+  for (char& c : result) c = upper_letter(c);
   return result;
 }
 

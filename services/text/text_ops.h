@@ -13,6 +13,12 @@ constexpr int max_text_length = 32767;
 
 namespace TextOps {
 
+// a to z as A to Z, every other byte as it is: the one upper-casing rule, of
+// upper_case, the command tail and the name rules.
+inline char upper_letter(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 Text concat(const Text& a, const Text& b);
 bool text_equal(const Text& a, const Text& b);
 int text_length(const Text& s);

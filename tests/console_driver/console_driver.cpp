@@ -7,6 +7,10 @@
 //                                          cursor position query marks its end;
 //                                          one more 'g' ends the run
 //   console_driver text TEXT END           prints TEXT with new_line
+//   console_driver page N TEXT END         prints TEXT with new_line in the code
+//                                          page numbered N (CodePage's order)
+//   console_driver repage N TEXT END       prints TEXT with new_line, shows it,
+//                                          then selects the code page N
 //   console_driver line END                shows the cursor as while a line
 //                                          is typed, prints "ready"
 // END says how the run ends: normal (return from main), unwind (ProgramEnd
@@ -80,6 +84,17 @@ int run(int argc, char** argv) {
   if (mode == "text" && argc > 3) {
     console.print_text(argv[2], dbfpeek::PrintEnd::new_line);
     finish(session, argv[3]);
+    return 0;
+  }
+  if ((mode == "page" || mode == "repage") && argc > 4) {
+    const auto page = static_cast<dbfpeek::platform::CodePage>(std::atoi(argv[2]));
+    if (mode == "page") console.select_code_page(page);
+    console.print_text(argv[3], dbfpeek::PrintEnd::new_line);
+    if (mode == "repage") {
+      console.flush();
+      console.select_code_page(page);
+    }
+    finish(session, argv[4]);
     return 0;
   }
   if (mode == "line" && argc > 2) {

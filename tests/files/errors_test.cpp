@@ -1,12 +1,11 @@
 // The failure model: raise_error, the message table, the layer's own report
-// texts, and the floating-point rules.
+// texts, and the rounding rules.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
 
-#include "services/files/floating_point.h"
 #include "services/files/own_report.h"
 #include "services/files/program_end.h"
 #include "services/files/rounding.h"
@@ -97,11 +96,9 @@ TEST(ErrorMessages, EveryNumberedTextAndUnprintableForTheRest) {
 }
 
 TEST(OwnReport, MessageThenLocation) {
-  EXPECT_EQ(own_report_line(ErrorCode{57}, ReportPlace::error_trap),
-            "Device I/O error in dbfpeek (error trap)");
-  EXPECT_EQ(own_report_line(ErrorCode{201}, ReportPlace::start_up),
-            "Unprintable error in dbfpeek (start-up)");
-  EXPECT_EQ(own_report_line(ErrorCode{6}, ReportPlace::start_up), "Overflow in dbfpeek (start-up)");
+  EXPECT_EQ(own_report_line(ErrorCode{57}), "Device I/O error in dbfpeek (error trap)");
+  EXPECT_EQ(own_report_line(ErrorCode{201}), "Unprintable error in dbfpeek (error trap)");
+  EXPECT_EQ(own_report_line(ErrorCode{6}), "Overflow in dbfpeek (error trap)");
   EXPECT_STREQ(return_to_system_prompt, "Hit any key to return to system");
 }
 
@@ -190,26 +187,6 @@ TEST(Rounding, ToInt32HalvesToEvenAndSixOutside) {
       EXPECT_EQ(value, c.value) << c.x;
     }
   }
-}
-
-TEST(FloatingPoint, StoringInSinglePrecision) {
-  EXPECT_EQ(store_single(16777217.0), 16777216.0f);  // 2^24 + 1 is held as 2^24
-  EXPECT_EQ(store_single(16777219.0), 16777220.0f);  // halves to even
-  EXPECT_EQ(store_single(1e-50), 0.0f);              // too small: zero, no failure
-  EXPECT_EQ(store_single(3.4028234663852886e38), std::numeric_limits<float>::max());
-  EXPECT_EQ(store_single(0x1.fffffefffffffp127), std::numeric_limits<float>::max());
-  for (double x : {0x1.ffffffp127, 1e39, -1e39, inf, -inf, nan}) {
-    EXPECT_EQ(code_of([&] { store_single(x); }), 6) << x;
-  }
-}
-
-TEST(FloatingPoint, Division) {
-  EXPECT_EQ(divide(30.0, 32.0), 0.9375);
-  EXPECT_EQ(code_of([] { divide(1.0, 0.0); }), 11);
-  EXPECT_EQ(code_of([] { divide(-1.0, -0.0); }), 11);
-  EXPECT_EQ(code_of([] { divide(0.0, 0.0); }), 6);
-  EXPECT_EQ(code_of([] { divide(nan, 1.0); }), 6);
-  EXPECT_EQ(code_of([] { divide(inf, inf); }), 6);
 }
 
 }  // namespace

@@ -137,11 +137,16 @@ PtySession::PtySession(const PtyOptions& options)
     if (!options.stdin_path.empty()) {
       int fd = ::open(options.stdin_path.c_str(), O_RDONLY);
       if (fd < 0 || dup2(fd, 0) < 0) _exit(126);
+      if (fd != 0) ::close(fd);
     }
     if (!options.stdout_path.empty()) {
       int fd = ::open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (fd < 0 || dup2(fd, 1) < 0) _exit(126);
+      if (fd != 1) ::close(fd);
     }
+    // Nothing the test runner holds open (make's job server, ctest's pipes)
+    // reaches the program: its descriptors are its own, as from a shell.
+    close_range(3, ~0U, 0);
     // The test's own signal settings are not the program's.
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP, SIGCONT, SIGWINCH}) {
       ::signal(sig, SIG_DFL);

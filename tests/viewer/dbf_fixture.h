@@ -28,6 +28,7 @@ struct TableSpec {
   int16_t header_length = -1;           // -1: 32 * fields + 33
   int16_t record_length = -1;           // -1: 1 + sum of widths
   uint8_t transaction = 0, encryption = 0, mdx = 0;
+  uint8_t language_driver = 0;
   std::vector<FieldSpec> fields;
   std::vector<std::string> records;  // each: deletion flag followed by the values
 };
@@ -53,6 +54,7 @@ inline std::string build_table(const TableSpec& t) {
   h[14] = static_cast<char>(t.transaction);
   h[15] = static_cast<char>(t.encryption);
   h[28] = static_cast<char>(t.mdx);
+  h[29] = static_cast<char>(t.language_driver);
   std::string out = h;
   for (const auto& f : t.fields) {
     std::string d(32, '\0');

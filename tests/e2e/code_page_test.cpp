@@ -1,0 +1,161 @@
+// The table's own character set on the screen: the language driver byte of
+// the header picks the code page the cells are shown in. A Brazilian table
+// written in Windows-1252 (driver 0x57) reads correctly on a UTF-8 terminal;
+// the same bytes with driver 0 show code page 437 as they always have, and the
+// stream route writes the stored bytes either way.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+#include "tests/harness/pty_session.h"
+#include "tests/viewer/dbf_fixture.h"
+
+namespace dbfpeek::testing {
+namespace {
+
+using test::PtyOptions;
+using test::PtySession;
+
+// "Alto da Nação" in Windows-1252: ç is 0xE7, ã is 0xE3.
+const std::string nacao = "Alto da Na\xe7\xe3o";
+
+TableSpec place_table(uint8_t language_driver) {
+  TableSpec t;
+  t.language_driver = language_driver;
+  t.fields = {{"LUGAR", 'C', 16}};
+  std::string value = nacao;
+  value.resize(16, ' ');
+  t.records = {" " + value, " " + value};
+  return t;
+}
+
+std::string slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class CodePages : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(::chdir(dir.path().c_str()), 0); }
+  void TearDown() override { ASSERT_EQ(::chdir("/"), 0); }
+  PtyOptions options(const std::string& table, std::vector<std::string> env = {}) {
+    PtyOptions o;
+    o.argv = {DBFPEEK_BINARY, table};
+    o.env = std::move(env);
+    return o;
+  }
+  // The record screen's row of the one field, as the terminal shows it.
+  std::string record_row(PtySession& run) {
+    EXPECT_TRUE(run.wait_for_text("List records (Y/N)?"));
+    run.send("y");
+    EXPECT_TRUE(run.wait_for_text("Continue"));
+    for (int line = 1; line <= 24; ++line) {
+      const std::string row = run.row_text(line);
+      if (row.rfind("LUGAR", 0) == 0) return row.substr(0, row.find_last_not_of(' ') + 1);
+    }
+    return "";
+  }
+  std::string piped(const std::string& table) {
+    dir.write("keys", "yn");
+    const std::string cmd =
+        "cd " + dir.path().string() + " && " + DBFPEEK_BINARY + " " + table + " < keys > out 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    return slurp(dir.path() / "out");
+  }
+  TempDir dir;
+};
+
+TEST_F(CodePages, WindowsTableShowsItsLettersOnUtf8Terminal) {
+  dir.write("PLACE.DBF", build_table(place_table(0x57)));
+  PtySession run(options("PLACE"));
+  EXPECT_EQ(record_row(run), "LUGAR      Alto da Nação");
+  run.send("n");
+  ASSERT_TRUE(run.wait_exit());
+  EXPECT_EQ(test::first_unexpected_sequence(run.raw_output()), "");
+}
+
+TEST_F(CodePages, DriverZeroShowsCodePage437) {
+  dir.write("PLACE.DBF", build_table(place_table(0)));
+  PtySession run(options("PLACE"));
+  EXPECT_EQ(record_row(run), "LUGAR      Alto da Naτπo");
+  run.send("n");
+  ASSERT_TRUE(run.wait_exit());
+}
+
+TEST_F(CodePages, MultiByteAndUnknownDriversShowCodePage437) {
+  for (const uint8_t driver : {0x13, 0x4D, 0x7B, 0x68, 0xFF}) {
+    dir.write("PLACE.DBF", build_table(place_table(driver)));
+    PtySession run(options("PLACE"));
+    EXPECT_EQ(record_row(run), "LUGAR      Alto da Naτπo") << int{driver};
+    run.send("n");
+    ASSERT_TRUE(run.wait_exit());
+  }
+}
+
+TEST_F(CodePages, StreamRouteWritesTheStoredBytesWhateverTheDriver) {
+  dir.write("PLACE.DBF", build_table(place_table(0x57)));
+  const std::string windows = piped("PLACE");
+  dir.write("PLACE.DBF", build_table(place_table(0)));
+  const std::string pc = piped("PLACE");
+  EXPECT_EQ(windows, pc);
+  EXPECT_NE(windows.find("LUGAR      " + nacao), std::string::npos);
+}
+
+TEST_F(CodePages, UninstalledUtf8LocaleStillGetsUtf8) {
+  dir.write("PLACE.DBF", build_table(place_table(0x57)));
+  for (const std::vector<std::string>& env :
+       {std::vector<std::string>{"LANG=xx_YY.UTF-8", "LC_ALL", "LC_CTYPE"},
+        std::vector<std::string>{"LANG=C", "LC_CTYPE=xx_YY.utf8", "LC_ALL"},
+        std::vector<std::string>{"LANG=C", "LC_ALL=xx_YY.UTF-8@euro"}}) {
+    PtySession run(options("PLACE", env));
+    EXPECT_EQ(record_row(run), "LUGAR      Alto da Nação") << env[0];
+    run.send("n");
+    ASSERT_TRUE(run.wait_exit());
+  }
+}
+
+TEST_F(CodePages, AsciiLocaleShowsStandIns) {
+  dir.write("PLACE.DBF", build_table(place_table(0x57)));
+  PtySession run(options("PLACE", {"LANG=C", "LC_ALL=C"}));
+  EXPECT_EQ(record_row(run), "LUGAR      Alto da Nacao");
+  run.send("n");
+  ASSERT_TRUE(run.wait_exit());
+}
+
+// A Latin-1 terminal is sent the Latin-1 bytes of the characters it holds, and
+// stand-ins for the others. The locale is compiled for the test (when the
+// system's locale sources allow it) and found through LOCPATH.
+TEST_F(CodePages, Latin1LocaleGetsItsOwnBytes) {
+  const std::string locales = (dir.path() / "locales").string();
+  const std::string make = "mkdir -p " + locales + " && localedef -i en_US -f ISO-8859-1 " +
+                           locales + "/en_US.ISO-8859-1 >/dev/null 2>&1";
+  if (std::system(make.c_str()) != 0 || access((locales + "/en_US.ISO-8859-1").c_str(), F_OK)) {
+    GTEST_SKIP() << "no ISO-8859-1 locale can be made here (localedef)";
+  }
+  const std::vector<std::string> env = {"LOCPATH=" + locales, "LANG=en_US.ISO-8859-1", "LC_ALL",
+                                        "LC_CTYPE"};
+  dir.write("PLACE.DBF", build_table(place_table(0x57)));
+  {
+    PtySession run(options("PLACE", env));
+    record_row(run);
+    EXPECT_NE(run.raw_output().find(nacao), std::string::npos);
+    run.send("n");
+    ASSERT_TRUE(run.wait_exit());
+  }
+  // Code page 437: 0xE7 and 0xE3 are τ and π, which Latin-1 lacks; 0x82 is é.
+  TableSpec pc = place_table(0);
+  pc.records = {" Na\xe7\xe3o \x82       ", " Na\xe7\xe3o \x82       "};
+  dir.write("PLACE.DBF", build_table(pc));
+  PtySession run(options("PLACE", env));
+  record_row(run);
+  EXPECT_NE(run.raw_output().find("Natpo \xe9"), std::string::npos);
+  run.send("n");
+  ASSERT_TRUE(run.wait_exit());
+}
+
+}  // namespace
+}  // namespace dbfpeek::testing

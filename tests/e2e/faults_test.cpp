@@ -1,0 +1,497 @@
+// Faults of a running process, on the real program: standard output that
+// refuses every write, the table changing under the program between two keys,
+// tight limits on descriptors and memory, a terminal that never answers the
+// cursor position query, floods of signals while printing, and ending signals
+// at random moments. Whatever happens, the program ends as it should (or goes
+// on), never crashes, and gives the terminal back.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/harness/pty_session.h"
+#include "tests/viewer/dbf_fixture.h"
+
+namespace dbfpeek::testing {
+namespace {
+
+using test::PtyOptions;
+using test::PtySession;
+
+constexpr int generous_ms = 20000;
+
+std::string padded(const std::string& s, int width = 80) {
+  std::string r = s;
+  r.resize(static_cast<size_t>(width), ' ');
+  return r;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The pty's own settings are back: a shell finds its echo, line editing,
+// signal keys and output processing.
+void expect_settings_restored(const PtySession& run, const std::string& what = "") {
+  termios settings{};
+  ASSERT_TRUE(run.terminal_settings(settings)) << what;
+  EXPECT_TRUE(settings.c_lflag & ECHO) << what;
+  EXPECT_TRUE(settings.c_lflag & ICANON) << what;
+  EXPECT_TRUE(settings.c_lflag & ISIG) << what;
+  EXPECT_TRUE(settings.c_oflag & OPOST) << what;
+}
+
+// The state letter of a process in /proc (R, S, T, Z ...), or 0.
+char process_state(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t close = stat.rfind(')');
+  return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
+}
+
+// Runs the program with the given standard input and output descriptors and
+// waits for its end; the wait status, or -1 when it did not end in time.
+int run_with_descriptors(const std::vector<std::string>& args, int in_fd, int out_fd) {
+  std::vector<std::string> argv_strings = {DBFPEEK_BINARY};
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : argv_strings) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (dup2(in_fd, 0) < 0 || dup2(out_fd, 1) < 0) _exit(126);
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null < 0 || dup2(null, 2) < 0) _exit(126);
+    ::signal(SIGPIPE, SIG_DFL);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(generous_ms);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    // Waiting on the child's end, checked every few milliseconds.
+    usleep(2000);
+  }
+  return status;
+}
+
+class Faults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir.write("SALES.DBF", build_table(sales()));
+    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+  }
+  void TearDown() override { ASSERT_EQ(::chdir("/"), 0); }
+  PtyOptions options(std::vector<std::string> args) {
+    PtyOptions o;
+    o.argv = {DBFPEEK_BINARY};
+    o.argv.insert(o.argv.end(), args.begin(), args.end());
+    o.default_timeout_ms = generous_ms;
+    return o;
+  }
+  // The program started through prlimit with one resource limit.
+  PtyOptions limited(const std::string& limit, std::vector<std::string> args) {
+    PtyOptions o = options(std::move(args));
+    o.argv.insert(o.argv.begin(), {"/usr/bin/prlimit", limit});
+    return o;
+  }
+  int open_in(const std::string& name) {
+    const int fd = ::open((dir.path() / name).c_str(), O_RDONLY);
+    EXPECT_GE(fd, 0);
+    return fd;
+  }
+  TempDir dir;
+};
+
+// --- Standard output that refuses the bytes ---------------------------------
+
+TEST_F(Faults, StandardOutputRefusingEveryWriteDoesNotStopTheRun) {
+  // The keys take the run through the report and a record to the record
+  // number prompt, where the input ends: 62 and the trap, status 1. The same
+  // status with every write refused shows that the program went on through
+  // the whole script.
+  dir.write("keys", "yg");
+  const int to_file = ::open((dir.path() / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int keys = open_in("keys");
+  const int calm = run_with_descriptors({"sales"}, keys, to_file);
+  ::close(to_file);
+  ::close(keys);
+  ASSERT_TRUE(WIFEXITED(calm));
+  EXPECT_EQ(WEXITSTATUS(calm), 1);
+  EXPECT_NE(read_file((dir.path() / "out").string()).find("Record Number? Unrecoverable error  62"),
+            std::string::npos);
+
+  struct Case {
+    const char* what;
+    int out_fd;
+  };
+  int no_reader[2];
+  ASSERT_EQ(::pipe(no_reader), 0);
+  ::close(no_reader[0]);  // writes get EPIPE (and SIGPIPE, which the program ignores)
+  const int full = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  for (const Case& c : {Case{"/dev/full", full}, Case{"a pipe without a reader", no_reader[1]}}) {
+    const int in = open_in("keys");
+    const int status = run_with_descriptors({"sales"}, in, c.out_fd);
+    ::close(in);
+    ASSERT_NE(status, -1) << c.what << ": did not end";
+    ASSERT_TRUE(WIFEXITED(status)) << c.what << ": ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1) << c.what;
+  }
+  ::close(full);
+  ::close(no_reader[1]);
+}
+
+TEST_F(Faults, KeysFromTheTerminalWhileStandardOutputRefusesWrites) {
+  // Nothing can be seen, so the keys are typed ahead: the report's question,
+  // G to record 2, and N there. The run ends normally.
+  for (const char* out : {"/dev/full"}) {
+    PtyOptions o = options({"sales"});
+    o.stdout_path = out;
+    PtySession run(o);
+    ASSERT_TRUE(run.wait_for_output("\x1b[6n"));
+    run.send("yg2\rn");
+    ASSERT_TRUE(run.wait_exit()) << out;
+    EXPECT_EQ(run.exit_code(), 0) << out;
+    expect_settings_restored(run, out);
+  }
+}
+
+// --- The table changing between two keys ------------------------------------
+
+class TableChanges : public Faults {
+ protected:
+  // Starts on the report and waits for its question.
+  void start(PtySession& run) { ASSERT_TRUE(run.wait_for_text("List records (Y/N)?")); }
+  // Types the keys and waits for the screen of record n and its question.
+  void show_record(PtySession& run, const std::string& keys, int n) {
+    const std::string heading = "Record Number  " + std::to_string(n) + " ";
+    const size_t before = run.raw_output().size();
+    run.send(keys);
+    ASSERT_TRUE(run.wait_for([&] {
+      return run.raw_output().size() > before && run.row_text(1).rfind(heading, 0) == 0 &&
+             run.screen_text().find("Continue") != std::string::npos;
+    })) << run.screen_text();
+  }
+  void end(PtySession& run) {
+    run.send("n");
+    ASSERT_TRUE(run.wait_exit());
+    EXPECT_EQ(run.exit_code(), 0);
+    expect_settings_restored(run);
+  }
+  std::string path() const { return (dir.path() / "SALES.DBF").string(); }
+};
+
+TEST_F(TableChanges, RewrittenInPlaceShowsTheNewBytes) {
+  PtySession run(options({"sales"}));
+  start(run);
+  // The first record's name, overwritten where it stands.
+  std::fstream f(path(), std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp(32 * 3 + 33 + 1);
+  f << "Jane Doe  ";
+  f.close();
+  show_record(run, "y", 1);
+  EXPECT_EQ(run.row_text(2), padded("NAME       Jane Doe"));
+  end(run);
+}
+
+TEST_F(TableChanges, TruncatedShowsEmptyRecords) {
+  PtySession run(options({"sales"}));
+  start(run);
+  show_record(run, "y", 1);
+  EXPECT_EQ(run.row_text(2), padded("NAME       John Smith"));
+  // Only the header and the field descriptors are left.
+  std::filesystem::resize_file(path(), 32 * 3 + 33);
+  show_record(run, "y", 2);
+  EXPECT_EQ(run.row_text(1), padded("Record Number  2                       Total  3"));
+  EXPECT_EQ(run.row_text(2), padded("NAME"));
+  EXPECT_EQ(run.row_text(3), padded("AMOUNT"));
+  // And nothing at all: even the deletion flag is gone.
+  std::filesystem::resize_file(path(), 0);
+  show_record(run, "g1\r", 1);
+  EXPECT_EQ(run.row_text(2), padded("NAME"));
+  end(run);
+}
+
+TEST_F(TableChanges, GrownShowsTheRecordsAddedSinceTheStart) {
+  // The header promises five records; the file holds three when the program
+  // starts and five when they are shown.
+  TableSpec t = sales();
+  t.record_count = 5;
+  const std::string five = [&] {
+    TableSpec all = t;
+    all.records.push_back(sales_record("Late Comer", "  1.00", 'F'));
+    all.records.push_back(sales_record("Last One", "  2.00", 'T'));
+    return build_table(all);
+  }();
+  std::string three = build_table(t);
+  three.pop_back();  // no end-of-file mark yet
+  dir.write("SALES.DBF", three);
+  PtySession run(options({"sales"}));
+  start(run);
+  show_record(run, "yg4\r", 4);
+  EXPECT_EQ(run.row_text(2), padded("NAME"));  // not there yet
+  dir.write("SALES.DBF", five);
+  show_record(run, "g4\r", 4);
+  EXPECT_EQ(run.row_text(1), padded("Record Number  4                       Total  5"));
+  EXPECT_EQ(run.row_text(2), padded("NAME       Late Comer"));
+  end(run);
+}
+
+TEST_F(TableChanges, ReplacedOrDeletedByNameGoesOnWithTheTableOpened) {
+  // The program reads through the descriptor it opened: a new file put in the
+  // table's place, or the name removed, changes nothing of what it reads.
+  for (const bool replace : {true, false}) {
+    dir.write("SALES.DBF", build_table(sales()));
+    PtySession run(options({"sales"}));
+    start(run);
+    if (replace) {
+      TableSpec other = sales();
+      other.records = {sales_record("Other Table", "  0.00", 'F')};
+      dir.write("NEW.DBF", build_table(other));
+      std::filesystem::rename(dir.path() / "NEW.DBF", path());
+    } else {
+      std::filesystem::remove(path());
+    }
+    show_record(run, "y", 1);
+    EXPECT_EQ(run.row_text(2), padded("NAME       John Smith")) << replace;
+    show_record(run, "g2\r", 2);
+    EXPECT_EQ(run.row_text(2), padded("NAME       Mary Major")) << replace;
+    end(run);
+  }
+}
+
+// --- Limits -----------------------------------------------------------------
+
+TEST_F(Faults, FourDescriptorsAreEnoughOnTheTerminal) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer runtime opens descriptors of its own (its memory checks use pipes)";
+#endif
+  // Standard input, output and error take three; the table takes the fourth.
+  // The signal wake pipe does not fit; keys and signals still work.
+  PtySession run(limited("--nofile=4", {"sales"}));
+  ASSERT_TRUE(run.wait_for_text("List records (Y/N)?")) << run.screen_text();
+  run.send("y");
+  ASSERT_TRUE(run.wait_for_text("NAME       John Smith"));
+  run.send("n");
+  ASSERT_TRUE(run.wait_exit());
+  EXPECT_EQ(run.exit_code(), 0);
+  expect_settings_restored(run);
+}
+
+TEST_F(Faults, FourDescriptorsWithRedirectedOutputEndInTheTrapsLine) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer runtime opens descriptors of its own (its memory checks use pipes)";
+#endif
+  // Output to a file with the keys on the terminal: the terminal is opened
+  // for the screen and takes the fourth descriptor, so the table cannot be
+  // opened. Running out of descriptors is the "File not found" of the check.
+  PtyOptions o = limited("--nofile=4", {"sales"});
+  o.stdout_path = (dir.path() / "out").string();
+  PtySession run(o);
+  ASSERT_TRUE(run.wait_exit());
+  EXPECT_EQ(run.exit_code(), 1);
+  EXPECT_EQ(read_file(o.stdout_path), "Invalid file name -- Program aborted\r\n");
+  expect_settings_restored(run);
+}
+
+TEST_F(Faults, SixtyFourMegabytesOfAddressSpace) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's shadow memory needs far more address space";
+#else
+  // The widest records and the most fields a table can have.
+  TableSpec t;
+  for (int i = 0; i < 15; ++i) t.fields.push_back({"F" + std::to_string(i), 'C', 255});
+  t.records = {" " + std::string(15 * 255, 'w'), " " + std::string(15 * 255, 'v')};
+  dir.write("WIDE.DBF", build_table(t));
+  PtySession run(limited("--as=67108864", {"wide"}));
+  ASSERT_TRUE(run.wait_for_text("Press any key to continue....")) << run.screen_text();
+  run.send(" ");
+  ASSERT_TRUE(run.wait_for_text("List records (Y/N)?"));
+  run.send("y");
+  ASSERT_TRUE(run.wait_for_text("Record Number  1"));
+  // Through the record's pages to its question, which N answers.
+  for (int i = 0; i < 20 && !run.exited(); ++i) {
+    run.send("n");
+    run.wait_exit(300);
+  }
+  ASSERT_TRUE(run.wait_exit());
+  EXPECT_EQ(run.exit_code(), 0);
+  expect_settings_restored(run);
+#endif
+}
+
+// --- A terminal that does not answer ----------------------------------------
+
+TEST_F(Faults, TerminalThatNeverAnswersThePositionQuery) {
+  // The start position is then line 1, column 1 (the trap's line shows it),
+  // and a key typed while the program waited for the answer is kept.
+  {
+    PtyOptions o = options({"missing"});
+    o.answer_cursor_query = false;
+    o.before_start = "\x1b[5;1H";
+    PtySession run(o);
+    ASSERT_TRUE(run.wait_exit());
+    EXPECT_EQ(run.exit_code(), 1);
+    EXPECT_EQ(run.row_text(1), padded("Invalid file name -- Program aborted"));
+    expect_settings_restored(run);
+  }
+  {
+    PtyOptions o = options({"sales"});
+    o.answer_cursor_query = false;
+    PtySession run(o);
+    ASSERT_TRUE(run.wait_for_output("\x1b[6n"));
+    run.send("n");
+    ASSERT_TRUE(run.wait_exit());
+    EXPECT_EQ(run.exit_code(), 0);
+    EXPECT_EQ(run.row_text(14), padded("List records (Y/N)?"));
+    expect_settings_restored(run);
+  }
+}
+
+// --- Signals ----------------------------------------------------------------
+
+// A table whose report and records take several pages: 60 fields, 30 records.
+std::string long_table() {
+  TableSpec t;
+  for (int i = 0; i < 60; ++i) t.fields.push_back({"FIELD" + std::to_string(i), 'C', 12});
+  for (int r = 0; r < 30; ++r) {
+    std::string record = " ";
+    for (int i = 0; i < 60; ++i) {
+      std::string value = "r" + std::to_string(r) + "f" + std::to_string(i);
+      value.resize(12, ' ');
+      record += value;
+    }
+    t.records.push_back(record);
+  }
+  return build_table(t);
+}
+
+// Pages through the report, shows records 1 and 2, goes to record 29 and
+// pages to its end, where the question waits.
+constexpr const char* long_keys = "   y  y  g29\r  ";
+
+// Keys typed before the program has put the terminal in raw mode would be
+// cooked by the terminal (a typed CR arriving as LF): the keys wait for the
+// program's first output, the position query, sent once raw mode is set.
+void wait_until_raw(PtySession& run) {
+  ASSERT_TRUE(run.wait_for_output("\x1b[6n"));
+}
+
+bool at_last_question(const PtySession& run) {
+  const std::string screen = run.screen_text();
+  return screen.find("Record Number  29 ") != std::string::npos &&
+         screen.find("Continue") != std::string::npos;
+}
+
+TEST_F(Faults, ResizeAndContinueFloodsWhilePrinting) {
+  dir.write("LONG.DBF", long_table());
+  auto final_screen = [&](bool flood) {
+    PtySession run(options({"long"}));
+    wait_until_raw(run);
+    std::string screen;
+    std::mt19937 random(7);
+    for (const char* k = long_keys; *k; ++k) {
+      run.send(std::string(1, *k));
+      if (flood) {
+        for (int i = 0; i < 40; ++i) {
+          run.signal(random() % 2 ? SIGWINCH : SIGCONT);
+          run.pump(0);
+        }
+      }
+    }
+    EXPECT_TRUE(run.wait_for([&] { return at_last_question(run); })) << run.screen_text();
+    if (flood) {
+      // The last redraw asked for is done before the program sleeps again.
+      for (int i = 0; i < 20; ++i) run.signal(SIGWINCH);
+      const size_t before = run.raw_output().size();
+      run.wait_for([&] { return run.raw_output().size() > before; }, 2000);
+      run.pump(200);
+    }
+    screen = run.screen_text();
+    run.send("n");
+    EXPECT_TRUE(run.wait_exit());
+    EXPECT_EQ(run.exit_code(), 0);
+    expect_settings_restored(run);
+    return screen;
+  };
+  const std::string calm = final_screen(false);
+  EXPECT_EQ(final_screen(true), calm);
+}
+
+class RandomMoments : public Faults, public ::testing::WithParamInterface<int> {};
+
+// The signal arrives once the program has written a number of bytes chosen
+// from a fixed seed: anywhere from its first output (the position query,
+// sent once the handlers are in place) to its last screen. The keys are typed
+// ahead, so the program runs on by itself to its last question and waits.
+TEST_P(RandomMoments, TerminalRestoredEveryTime) {
+  const int sig = GetParam();
+  dir.write("LONG.DBF", long_table());
+  size_t total = 0;
+  {
+    PtySession calm(options({"long"}));
+    wait_until_raw(calm);
+    calm.send(long_keys);
+    ASSERT_TRUE(calm.wait_for([&] { return at_last_question(calm); }));
+    total = calm.raw_output().size();
+  }
+  std::mt19937 random(static_cast<uint32_t>(sig) * 7919u);
+  for (int i = 0; i < 100; ++i) {
+    const size_t moment = 1 + random() % total;
+    const std::string what =
+        "run " + std::to_string(i) + ", after " + std::to_string(moment) + " bytes";
+    PtySession run(options({"long"}));
+    wait_until_raw(run);
+    run.send(long_keys);
+    ASSERT_TRUE(run.wait_for([&] { return run.raw_output().size() >= moment; })) << what;
+    run.signal(sig);
+    if (sig == SIGTSTP) {
+      // Stopped (or, in the test's orphaned process group, the stop is
+      // dropped by the kernel): either way the settings are the start ones
+      // while stopped, and the run goes on after SIGCONT.
+      run.wait_for([&] { return process_state(run.pid()) == 'T'; }, 50);
+      if (process_state(run.pid()) == 'T') expect_settings_restored(run, what);
+      run.signal(SIGCONT);
+      ASSERT_TRUE(run.wait_for([&] { return at_last_question(run); })) << what << "\n"
+                                                                       << run.screen_text();
+      run.send("n");
+      ASSERT_TRUE(run.wait_exit()) << what;
+      EXPECT_EQ(run.exit_code(), 0) << what;
+    } else {
+      ASSERT_TRUE(run.wait_exit()) << what;
+      EXPECT_EQ(run.exit_signal(), sig) << what;
+    }
+    EXPECT_TRUE(run.cursor_visible()) << what;
+    expect_settings_restored(run, what);
+    if (HasFailure()) break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, RandomMoments,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGTSTP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(sigabbrev_np(info.param));
+                         });
+
+}  // namespace
+}  // namespace dbfpeek::testing

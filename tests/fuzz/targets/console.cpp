@@ -1,0 +1,203 @@
+// The console on arbitrary byte strings and operations, with the terminal
+// display mirroring the grid into a memory file. After every operation the
+// grid's invariants hold: the cursor is in the print area or at the pending
+// wrap, and line H shows nothing but the blank line or the label line. At
+// every flush (and at the end) the bytes sent to the terminal, replayed
+// through libvterm, show the grid's cells and its cursor mark.
+//
+// Input: size choice, start line and column, then operations, each an
+// operation byte and its arguments.
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/terminal_display.h"
+#include "platform/terminal_tty.h"
+#include "services/console/console.h"
+#include "services/console/screen.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace dbfpeek::fuzz {
+namespace {
+
+struct Size {
+  int width;
+  int height;
+};
+constexpr Size sizes[] = {{80, 25},  {80, 25}, {80, 25}, {40, 10},
+                          {132, 43}, {20, 4},  {81, 3},  {10, 3}};
+
+int output_file() {
+  static const int fd = memfd_create("dbfpeek-fuzz-terminal", 0);
+  if (fd < 0) std::abort();
+  return fd;
+}
+
+// An emulator fed with what the display sent.
+class Emulator {
+ public:
+  Emulator(int rows, int columns) : vt_(vterm_new(rows, columns)) {
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    callbacks_.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
+      if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<Emulator*>(user)->visible_ = value->boolean;
+      return 1;
+    };
+    vterm_screen_set_callbacks(screen_, &callbacks_, this);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~Emulator() { vterm_free(vt_); }
+  Emulator(const Emulator&) = delete;
+  Emulator& operator=(const Emulator&) = delete;
+
+  void feed(const std::string& bytes) {
+    if (!bytes.empty()) vterm_input_write(vt_, bytes.data(), bytes.size());
+  }
+  char32_t cell(int line, int column) const {
+    VTermScreenCell c{};
+    vterm_screen_get_cell(screen_, VTermPos{line - 1, column - 1}, &c);
+    return c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]);
+  }
+  bool visible() const { return visible_; }
+  void cursor(int& line, int& column) const {
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    line = pos.row + 1;
+    column = pos.col + 1;
+  }
+
+ private:
+  VTerm* vt_;
+  VTermScreen* screen_;
+  VTermScreenCallbacks callbacks_{};
+  bool visible_ = true;
+};
+
+std::string take_output(int fd) {
+  const off_t length = lseek(fd, 0, SEEK_CUR);
+  std::string bytes(static_cast<size_t>(length), '\0');
+  if (length > 0 && pread(fd, bytes.data(), bytes.size(), 0) != length) std::abort();
+  if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0) std::abort();
+  return bytes;
+}
+
+void compare(Console& console, Screen& screen, const platform::TerminalDisplay& display,
+             Emulator& emulator, int fd) {
+  console.flush();
+  emulator.feed(take_output(fd));
+  for (int line = 1; line <= screen.height(); ++line) {
+    for (int column = 1; column <= screen.width(); ++column) {
+      FUZZ_CHECK(emulator.cell(line, column) ==
+                 platform::cp437_code_point(screen.cell(line, column)));
+    }
+  }
+  // Until the display first sets the terminal up, its cursor is as it was.
+  if (!display.set_up()) return;
+  FUZZ_CHECK(emulator.visible() == screen.cursor_visible());
+  if (screen.cursor_visible()) {
+    int line = 0;
+    int column = 0;
+    emulator.cursor(line, column);
+    FUZZ_CHECK(line == screen.cursor_mark_line() && column == screen.cursor_mark_column());
+  }
+}
+
+void check_grid(const Console& console, const Screen& screen) {
+  FUZZ_CHECK(console.cursor_line() >= 1 && console.cursor_line() <= screen.height() - 1);
+  FUZZ_CHECK(console.cursor_column() >= 1 && console.cursor_column() <= screen.width() + 1);
+  const std::string want = screen.label_line_on() ? Screen::label_line_text(screen.width())
+                                                  : std::string(screen.width(), ' ');
+  FUZZ_CHECK(screen.line_text(screen.height()) == want);
+}
+
+PrintEnd print_end(uint8_t b) {
+  return static_cast<PrintEnd>(b % 3);
+}
+
+}  // namespace
+}  // namespace dbfpeek::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace dbfpeek;
+  using namespace dbfpeek::fuzz;
+  InputReader in(data, size);
+  const Size s = sizes[in.byte() % std::size(sizes)];
+  const int start_line = 1 + in.byte() % s.height;
+  const int start_column = 1 + in.byte() % s.width;
+
+  const int fd = output_file();
+  take_output(fd);
+  platform::TtyTerminal terminal(-1, fd);
+  platform::TerminalDisplay display(terminal, s.width, s.height, platform::GlyphForm::utf8, false,
+                                    [](std::string_view) {});
+  Screen screen(s.width, s.height, &display);
+  Console console(screen, nullptr, start_line, start_column);
+  Emulator emulator(s.height, s.width);
+
+  for (int ops = 0; !in.empty() && ops < 200; ++ops) {
+    const uint8_t op = in.byte();
+    switch (op % 14) {
+      case 0: {
+        const PrintEnd end = print_end(op / 14);
+        console.print_text(in.piece(), end);
+        break;
+      }
+      case 1:
+        console.print_int(static_cast<int16_t>(in.u16()), print_end(op / 14));
+        break;
+      case 2: {
+        const uint32_t bits = in.u32();
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        console.print_single(value, print_end(op / 14));
+        break;
+      }
+      case 3:
+        console.tab_to(static_cast<int16_t>(in.u16()));
+        break;
+      case 4:
+        console.clear_screen();
+        break;
+      case 5:
+        console.write_text(in.piece());
+        break;
+      case 6:
+        console.end_line();
+        break;
+      case 7: {
+        const int line = 1 + in.byte() % s.height;
+        const int column = 1 + in.byte() % s.width;
+        screen.show_cursor(line, column, op & 0x80 ? CursorShape::block : CursorShape::underline);
+        break;
+      }
+      case 8:
+        screen.hide_cursor();
+        break;
+      case 9:
+        screen.toggle_label_line();
+        break;
+      case 10:
+        console.bell();
+        break;
+      case 11:
+        compare(console, screen, display, emulator, fd);
+        break;
+      case 12: {
+        const int line = 1 + in.byte() % (s.height - 1);
+        const int column = 1 + in.byte() % (s.width + 1);
+        console.set_cursor(line, column);
+        break;
+      }
+      case 13:
+        console.screen_end_line();
+        break;
+    }
+    check_grid(console, screen);
+  }
+  compare(console, screen, display, emulator, fd);
+  return 0;
+}

@@ -1,0 +1,68 @@
+// The locale names that say UTF-8 without the locale being installed, and
+// the glyph forms written for each kind of terminal.
+#include <gtest/gtest.h>
+
+#include "platform/terminal_charset.h"
+
+namespace dbfpeek::platform {
+namespace {
+
+TEST(LocaleNames, Utf8CodesetIsReadFromTheName) {
+  struct Case {
+    const char* name;
+    bool utf8;
+  };
+  for (const Case c :
+       {Case{"en_US.UTF-8", true}, Case{"de_DE.utf8", true}, Case{"pt_BR.Utf-8@euro", true},
+        Case{"C.UTF-8", true}, Case{"en_US", false}, Case{"C", false}, Case{"", false},
+        Case{"de_DE.ISO-8859-1", false}, Case{"ru_RU.KOI8-R", false}, Case{"UTF-8", false},
+        Case{"xx@UTF-8", false}}) {
+    EXPECT_EQ(names_utf8_codeset(c.name), c.utf8) << c.name;
+  }
+}
+
+TEST(GlyphForms, EachTerminalGetsItsForm) {
+  GlyphSet utf8(TerminalCharset{GlyphForm::utf8, ""});
+  GlyphSet latin1(TerminalCharset{GlyphForm::native, "ISO-8859-1"});
+  GlyphSet ascii(TerminalCharset{GlyphForm::ascii, ""});
+  // Code page 437 until selected: 0x82 is é, 0xB3 a vertical line.
+  EXPECT_EQ(utf8[0x82], "é");
+  EXPECT_EQ(latin1[0x82], "\xe9");
+  EXPECT_EQ(ascii[0x82], "e");
+  EXPECT_EQ(latin1[0xB3], "|");
+  // The shown control bytes are never sent as themselves.
+  EXPECT_EQ(latin1[0x1B], "<");
+  EXPECT_EQ(latin1[0x15], "\xa7");  // §, which Latin-1 holds
+  for (GlyphSet* set : {&utf8, &latin1, &ascii}) set->select(CodePage::cp1252);
+  EXPECT_EQ(utf8[0xE7], "ç");
+  EXPECT_EQ(latin1[0xE7], "\xe7");
+  EXPECT_EQ(ascii[0xE7], "c");
+  // The euro sign is not in Latin-1; an undefined byte is U+FFFD or '?'.
+  EXPECT_EQ(latin1[0x80], "E");
+  EXPECT_EQ(utf8[0x81], "\xef\xbf\xbd");
+  EXPECT_EQ(latin1[0x81], "?");
+}
+
+TEST(GlyphForms, MarksAndInvisibleCharactersStillTakeOneVisibleCell) {
+  GlyphSet utf8(TerminalCharset{GlyphForm::utf8, ""});
+  utf8.select(CodePage::cp874);
+  EXPECT_EQ(utf8[0xD1], " \xe0\xb8\xb1");  // Thai MAI HAN-AKAT on a blank
+  utf8.select(CodePage::cp1256);
+  EXPECT_EQ(utf8[0xFD], "\xef\xbf\xbd");  // the left-to-right mark
+  EXPECT_EQ(utf8[0x9D], "\xef\xbf\xbd");  // the zero-width non-joiner
+  utf8.select(CodePage::cp1252);
+  EXPECT_EQ(utf8[0xAD], "\xc2\xad");  // the soft hyphen takes a cell
+}
+
+TEST(TypedCharacters, ByteOfTheCharacterInThePage) {
+  EXPECT_EQ(byte_of(CodePage::cp437, U'é'), 0x82);
+  EXPECT_EQ(byte_of(CodePage::cp437, U'│'), 0xB3);
+  EXPECT_EQ(byte_of(CodePage::cp1252, U'é'), 0xE9);
+  EXPECT_EQ(byte_of(CodePage::cp1252, U'│'), -1);
+  EXPECT_EQ(byte_of(CodePage::cp866, U'Ж'), 0x86);
+  EXPECT_EQ(byte_of(CodePage::cp1252, U'\uFFFD'), -1);
+  EXPECT_EQ(byte_of(CodePage::cp437, U'a'), -1);  // ASCII is typed as itself
+}
+
+}  // namespace
+}  // namespace dbfpeek::platform
