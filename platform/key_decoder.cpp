@@ -361,8 +361,34 @@ Step sequence(std::string_view s, std::size_t start, bool csi, bool final, int m
                   sequence_key(csi, s.substr(start, j - start), static_cast<uint8_t>(s[j]), mods));
 }
 
-Step step(std::string_view s, bool final) {
+// A character in UTF-8: a lead byte 0xC2 to 0xF4 and its continuation bytes,
+// neither overlong nor a surrogate nor above U+10FFFF. An invalid sequence
+// gives its lead byte as a character key; the bytes after it are decoded on
+// their own.
+Step utf8_character(std::string_view s, bool final) {
+  const auto lead = static_cast<uint8_t>(s[0]);
+  const std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  char32_t cp = lead & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i == s.size()) return final ? with_key(1, character(lead)) : incomplete;
+    const auto b = static_cast<uint8_t>(s[i]);
+    uint8_t low = 0x80;
+    uint8_t high = 0xBF;
+    if (i == 1) {
+      if (lead == 0xE0) low = 0xA0;   // overlong
+      if (lead == 0xED) high = 0x9F;  // surrogates
+      if (lead == 0xF0) low = 0x90;   // overlong
+      if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
+    }
+    if (b < low || b > high) return with_key(1, character(lead));
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  return with_key(length, Key{Key::Kind::unicode, 0, cp});
+}
+
+Step step(std::string_view s, bool final, bool utf8) {
   const auto b = static_cast<uint8_t>(s[0]);
+  if (utf8 && b >= 0xC2 && b <= 0xF4) return utf8_character(s, final);
   if (b != esc) {
     if (b == control::del) return with_key(1, character(control::backspace));
     if (b == control::nul) return with_key(1, extended(scan_code::ctrl_2));
@@ -422,7 +448,7 @@ void KeyDecoder::decode(bool final) {
       if (b >= 0x40 && b <= 0x7E) ++i;
       continue;
     }
-    const Step s = step(all.substr(i), final);
+    const Step s = step(all.substr(i), final, utf8_);
     if (s.incomplete) break;
     if (s.key) keys_.push_back(*s.key);
     skipping_ = s.skip_rest;

@@ -16,6 +16,11 @@ namespace dbfpeek::platform {
 
 class KeyDecoder {
  public:
+  // `utf8`: the terminal sends characters in UTF-8; each valid sequence of
+  // two to four bytes becomes one unicode key. Bytes that are not valid UTF-8
+  // are character keys one by one, as on any other terminal.
+  explicit KeyDecoder(bool utf8 = false) : utf8_(utf8) {}
+
   // Appends bytes from the terminal and decodes every key they complete.
   void feed(std::string_view bytes);
   // The oldest decoded key; nothing when none is decoded yet.
@@ -31,6 +36,7 @@ class KeyDecoder {
  private:
   void decode(bool final);
 
+  bool utf8_;
   std::string held_;
   std::deque<Key> keys_;
   // Inside an over-long control sequence whose rest is skipped.

@@ -8,9 +8,12 @@
 namespace dbfpeek::platform {
 
 struct Key {
-  enum class Kind { character, extended, ctrl_break };
+  // `unicode`: a character a UTF-8 terminal sent, not yet a byte; the byte is
+  // the character's in the screen's code page, if that page holds it.
+  enum class Kind { character, extended, ctrl_break, unicode };
   Kind kind = Kind::character;
-  uint8_t code = 0;  // the byte of a character key, the scan code of an extended key
+  uint8_t code = 0;        // the byte of a character key, the scan code of an extended key
+  char32_t character = 0;  // the code point of a unicode key
 
   bool operator==(const Key&) const = default;
 };

@@ -1,12 +1,25 @@
 // The start-up questions about the process, answered by the host.
 #include "platform/process.h"
 
+#include <cerrno>
 #include <cstdlib>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace dbfpeek::platform {
+
+void open_closed_standard_descriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is this one: those below it are open.
+    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
+}
 
 bool is_terminal(int fd) {
   return isatty(fd) == 1;

@@ -1,12 +1,18 @@
 // What the process was started with, asked of the host once at start: whether
-// its standard streams are terminals and which way they are open, the
-// controlling terminal and TERM. (The locale's character set is asked in
-// platform/terminal_charset.h.)
+// its standard streams are open at all, whether they are terminals and which
+// way they are open, the controlling terminal and TERM. (The locale's
+// character set is asked in platform/terminal_charset.h.)
 #pragma once
 
 #include <string>
 
 namespace dbfpeek::platform {
+
+// Opens /dev/null on each of descriptors 0 to 2 that is closed, so that no
+// file opened later takes its place: a closed standard input then reads as
+// empty, a closed standard output or error is a sink. The first thing main
+// does.
+void open_closed_standard_descriptors();
 
 bool is_terminal(int fd);
 // Whether the descriptor was opened for reading (writing); false when it is

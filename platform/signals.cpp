@@ -17,6 +17,9 @@ namespace {
 
 enum class Action {
   restore_and_die,
+  // A fault of the program itself: restore, then on to the action found at
+  // install time (a sanitizer's report) or the default one.
+  restore_and_crash,
   interrupt,  // the break key, or restore-and-die when the keyboard is not the terminal
   stop,
   resume,
@@ -29,16 +32,35 @@ struct Handled {
   Action action;
 };
 
-// What each signal does. A signal that must repaint the screen is one more
-// row with Action::resize.
+// What each signal does. Every signal whose default action ends the process
+// gives the terminal back first. A signal that must repaint the screen is one
+// more row with Action::resize.
 constexpr Handled handled_signals[] = {
     {SIGTERM, Action::restore_and_die},
     {SIGHUP, Action::restore_and_die},
     {SIGQUIT, Action::restore_and_die},
+    {SIGXCPU, Action::restore_and_die},
+    {SIGUSR1, Action::restore_and_die},
+    {SIGUSR2, Action::restore_and_die},
+    {SIGALRM, Action::restore_and_die},
+    {SIGVTALRM, Action::restore_and_die},
+    {SIGPROF, Action::restore_and_die},
+    {SIGPOLL, Action::restore_and_die},
+    {SIGPWR, Action::restore_and_die},
+    {SIGSTKFLT, Action::restore_and_die},
+    {SIGSEGV, Action::restore_and_crash},
+    {SIGBUS, Action::restore_and_crash},
+    {SIGFPE, Action::restore_and_crash},
+    {SIGILL, Action::restore_and_crash},
+    {SIGABRT, Action::restore_and_crash},
+    {SIGSYS, Action::restore_and_crash},
     {SIGINT, Action::interrupt},
     {SIGTSTP, Action::stop},
     {SIGCONT, Action::resume},
     {SIGWINCH, Action::resize},
+    // A write past the file size limit then fails (EFBIG) like any other
+    // failed write, and printing goes on.
+    {SIGXFSZ, Action::ignore},
     {SIGPIPE, Action::ignore},
 };
 constexpr int signal_count = sizeof(handled_signals) / sizeof(handled_signals[0]);
@@ -105,11 +127,16 @@ void wake() {
   }
 }
 
-Action action_of(int sig) {
-  for (const Handled& handled : handled_signals) {
-    if (handled.signal == sig) return handled.action;
+int row_of(int sig) {
+  for (int i = 0; i < signal_count; ++i) {
+    if (handled_signals[i].signal == sig) return i;
   }
-  return Action::ignore;
+  return -1;
+}
+
+Action action_of(int sig) {
+  const int row = row_of(sig);
+  return row >= 0 ? handled_signals[row].action : Action::ignore;
 }
 
 void set_action(int sig, void (*handler)(int)) {
@@ -124,6 +151,22 @@ void on_fatal(int sig) {
   restore_terminal_now();
   set_action(sig, SIG_DFL);
   // Delivered with the default action as soon as the handler returns.
+  raise(sig);
+}
+
+void on_crash(int sig) {
+  restore_terminal_now();
+  // Raised again with the action found at install time: the default (a core
+  // dump) unless a sanitizer or a debugger had put its own there.
+  struct sigaction next {};
+  next.sa_handler = SIG_DFL;
+  const int row = row_of(sig);
+  if (row >= 0 && record.set[row]) {
+    const struct sigaction& found = record.previous[row];
+    if ((found.sa_flags & SA_SIGINFO) || found.sa_handler != SIG_IGN) next = found;
+  }
+  sigaction(sig, &next, nullptr);
+  // Pending until the handler returns, and taken before a fault comes back.
   raise(sig);
 }
 
@@ -149,6 +192,8 @@ void (*handler_of(Action action))(int) {
   switch (action) {
     case Action::restore_and_die:
       return on_fatal;
+    case Action::restore_and_crash:
+      return on_crash;
     case Action::interrupt:
       return on_interrupt;
     case Action::stop:

@@ -9,15 +9,21 @@
 // display has set up, composed by the display at every update.
 //
 // What each signal does is one row of a table in signals.cpp:
-// - SIGTERM, SIGHUP, SIGQUIT: restore the terminal, then die by the same
+// - SIGTERM, SIGHUP, SIGQUIT and every other signal whose default action
+//   ends the process (SIGXCPU, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+//   SIGPOLL, SIGPWR, SIGSTKFLT): restore the terminal, then die by the same
 //   signal.
+// - SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS: restore the terminal,
+//   then the same signal again with the action found at install time (the
+//   default one, or a sanitizer's report).
 // - SIGINT: when the keyboard is the terminal, the break key (a flag that
 //   wakes the waiting); otherwise as SIGTERM.
 // - SIGTSTP (stop), SIGCONT (resume), SIGWINCH (resize): a flag that wakes the
 //   waiting; the session stops, sets raw mode again and repaints on the main
 //   line. Installed only when there is a terminal to give back, so that a
 //   program without one stops at once, wherever it is.
-// - SIGPIPE: ignored, so that a closed standard output only makes writes fail.
+// - SIGPIPE and SIGXFSZ: ignored, so that a closed standard output or one past
+//   the file size limit only makes writes fail.
 #pragma once
 
 #include <string_view>

@@ -10,6 +10,11 @@ namespace dbfpeek::platform {
 
 namespace {
 
+// Keys decoded and not yet taken are held up to a few thousand: more is read
+// from the terminal only while at most this many wait, and the terminal holds
+// the rest back. (A read adds at most the terminal's own limit of bytes.)
+constexpr size_t waiting_keys_low_water = 2048;
+
 int64_t monotonic_ms() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -19,7 +24,7 @@ int64_t monotonic_ms() {
 }  // namespace
 
 TerminalKeys::TerminalKeys(Terminal& terminal, Options options)
-    : terminal_(terminal), options_(std::move(options)) {
+    : terminal_(terminal), options_(std::move(options)), decoder_(options_.utf8) {
   if (!options_.interrupted) options_.interrupted = [] { return false; };
   if (!options_.now_ms) options_.now_ms = monotonic_ms;
 }
@@ -30,7 +35,7 @@ TerminalKeys::TerminalKeys(Terminal& terminal, Options options)
 // poll must not be left over for the next typed line.
 void TerminalKeys::collect() {
   if (options_.interrupted()) keys_.push_back(Key{Key::Kind::ctrl_break, 0});
-  terminal_.read_available();
+  if (keys_.size() <= waiting_keys_low_water) terminal_.read_available();
   std::string& bytes = terminal_.pending();
   if (!bytes.empty()) {
     decoder_.feed(bytes);

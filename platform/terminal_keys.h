@@ -24,6 +24,8 @@ class TerminalKeys : public KeySource {
     std::function<bool()> interrupted;
     // A monotonic clock in milliseconds; the system's by default.
     std::function<int64_t()> now_ms;
+    // The terminal sends typed characters in UTF-8.
+    bool utf8 = false;
   };
 
   TerminalKeys(Terminal& terminal, Options options);

@@ -13,6 +13,11 @@
 #include "platform/signals.h"
 
 namespace dbfpeek::platform {
+namespace {
+// Bytes read from the terminal and not yet taken are held up to this many;
+// beyond it the rest stays in the terminal, which then holds back the sender.
+constexpr size_t pending_limit = 4096;
+}  // namespace
 
 TtyTerminal::TtyTerminal(int in_fd, int out_fd, int owned_a, int owned_b)
     : in_fd_(in_fd), out_fd_(out_fd), owned_{owned_a, owned_b} {}
@@ -118,6 +123,9 @@ bool TtyTerminal::query_cursor(int& line, int& column, int timeout_ms) {
     if (n <= 0) break;
     arrived.append(buffer, static_cast<size_t>(n));
     found = take_cursor_report(arrived, line, column);
+    // Typed ahead beyond what is held: the rest waits in the terminal, and
+    // the answer, if it comes, is decoded and dropped there.
+    if (arrived.size() >= pending_limit) break;
   }
   if (changed) tcsetattr(in_fd_, TCSANOW, &saved);
   if (raw_) pending_ += arrived;
@@ -130,7 +138,7 @@ void TtyTerminal::write(std::string_view bytes) {
 
 void TtyTerminal::read_now() {
   if (in_fd_ < 0) return;
-  for (;;) {
+  while (pending_.size() < pending_limit) {
     pollfd p{in_fd_, POLLIN, 0};
     int r = ::poll(&p, 1, 0);
     if (r < 0 && errno == EINTR) continue;
@@ -139,8 +147,8 @@ void TtyTerminal::read_now() {
     // the bytes now waiting: they stay until the interrupt has been taken,
     // so that it is seen before them.
     if (interrupt_waiting()) return;
-    char buffer[4096];
-    ssize_t n = ::read(in_fd_, buffer, sizeof buffer);
+    char buffer[pending_limit];
+    ssize_t n = ::read(in_fd_, buffer, pending_limit - pending_.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     pending_.append(buffer, static_cast<size_t>(n));

@@ -45,6 +45,8 @@ class TtyTerminal : public Terminal {
 
   void write(std::string_view bytes);
 
+  // pending() holds at most a few thousand bytes; reads stop there, so that
+  // the terminal holds back a flood of input instead of the program's memory.
   std::string& pending() override { return pending_; }
   // Reads nothing while a SIGINT waits to be taken (take_interrupt): the
   // interrupt goes before the bytes that arrive after it.

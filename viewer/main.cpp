@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/process.h"
 #include "services/console/console_session.h"
 #include "services/files/file_channel.h"
 #include "services/files/own_report.h"
@@ -20,6 +21,9 @@
 
 int main(int argc, char** argv) {
   using namespace dbfpeek;
+  // Before anything opens a file: a closed standard descriptor must not be
+  // taken by the terminal, the table or the signals' wake pipe.
+  platform::open_closed_standard_descriptors();
   std::vector<std::string> args(argv + 1, argv + argc);
   int status = exit_normal;
   try {

@@ -110,6 +110,7 @@ void ConsoleSession::wire_objects() {
   if (terminal() != nullptr) {
     platform::TerminalKeys::Options key_options;
     key_options.interrupted = interrupted;
+    key_options.utf8 = terminal_utf8_;
     keys_ = std::make_unique<platform::TerminalKeys>(session, key_options);
   } else {
     keys_ = std::make_unique<platform::StdinKeys>(

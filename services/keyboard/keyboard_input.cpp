@@ -16,7 +16,7 @@ using platform::Key;
 
 KeyboardInput::KeyboardInput(std::vector<std::string> args, Console& console,
                              platform::KeySource& keys)
-    : args_(std::move(args)), console_(console), keys_(keys) {}
+    : args_(std::move(args)), console_(console), keys_(keys, console) {}
 
 // The arguments joined with single blanks stand for the command line's tail.
 Text KeyboardInput::command_tail() const {
@@ -62,6 +62,8 @@ Text KeyboardInput::poll_key() {
         break;  // an unknown extended key is dropped
       case Key::Kind::ctrl_break:
         break;  // dropped: the break applies only while a line is typed
+      case Key::Kind::unicode:
+        break;  // dropped: a character the screen's set cannot hold is no key
     }
   }
 }

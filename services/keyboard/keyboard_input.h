@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "services/console/console.h"
+#include "services/keyboard/typed_characters.h"
 #include "services/text/text_ops.h"
 
 namespace dbfpeek {
@@ -40,7 +41,8 @@ class KeyboardInput {
 
   std::vector<std::string> args_;
   Console& console_;
-  platform::KeySource& keys_;
+  // The keys with typed characters turned into bytes of the screen's set.
+  TypedCharacters keys_;
 };
 
 }  // namespace dbfpeek

@@ -22,8 +22,8 @@ namespace dbfpeek {
 namespace {
 
 using platform::CodePage;
-using test::PtyOptions;
-using test::PtySession;
+using testing::PtyOptions;
+using testing::PtySession;
 
 constexpr const char* python = "/usr/bin/python3";
 
@@ -100,7 +100,7 @@ TEST_P(CodePageGlyphs, HighBytesShowPythonsDecoding) {
     EXPECT_EQ(hex(got), hex(expected[static_cast<size_t>(index)]))
         << platform::code_page_name(page) << ", byte " << b;
   }
-  EXPECT_EQ(test::first_unexpected_sequence(term.raw_output()), "");
+  EXPECT_EQ(testing::first_unexpected_sequence(term.raw_output()), "");
 }
 
 // Cells already on the terminal are drawn again when the page changes; only
@@ -113,7 +113,7 @@ TEST(CodePageChange, ShownCellsTakeTheNewPage) {
   ASSERT_TRUE(term.wait_exit());
   EXPECT_EQ(term.row_text(1).substr(0, 7), "Nação");
   EXPECT_NE(term.raw_output().find("τπ"), std::string::npos);
-  EXPECT_EQ(test::first_unexpected_sequence(term.raw_output()), "");
+  EXPECT_EQ(testing::first_unexpected_sequence(term.raw_output()), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPage, CodePageGlyphs, ::testing::Range(0, platform::code_page_count),

@@ -22,8 +22,9 @@
 namespace dbfpeek {
 namespace {
 
-using test::PtyOptions;
-using test::PtySession;
+using testing::expect_settings_restored;
+using testing::PtyOptions;
+using testing::PtySession;
 
 std::string cup(int line, int column) {
   return "\x1b[" + std::to_string(line) + ";" + std::to_string(column) + "H";
@@ -57,23 +58,12 @@ std::string difference(const PtySession& term, const Screen& screen) {
 }
 
 void expect_nothing_else_changed(const PtySession& term) {
-  EXPECT_EQ(test::first_unexpected_sequence(term.raw_output()), "");
+  EXPECT_EQ(testing::first_unexpected_sequence(term.raw_output()), "");
   EXPECT_FALSE(term.alt_screen());
   EXPECT_FALSE(term.reverse_video());
   EXPECT_EQ(term.mouse_mode(), 0);
   EXPECT_EQ(term.title(), "");
   EXPECT_FALSE(term.any_attributes());
-}
-
-// The pty's own settings are back: a shell finds its echo, line editing,
-// signal keys and output processing.
-void expect_settings_restored(const PtySession& term) {
-  termios settings{};
-  ASSERT_TRUE(term.terminal_settings(settings));
-  EXPECT_TRUE(settings.c_lflag & ECHO);
-  EXPECT_TRUE(settings.c_lflag & ICANON);
-  EXPECT_TRUE(settings.c_lflag & ISIG);
-  EXPECT_TRUE(settings.c_oflag & OPOST);
 }
 
 // Where the shell goes on: the console's cursor, or the next line's start
@@ -108,7 +98,7 @@ inline void PrintTo(const AgreementCase& c, std::ostream* os) {
       << ", " << c.locale;
 }
 
-class TerminalAgreement : public testing::TestWithParam<AgreementCase> {};
+class TerminalAgreement : public ::testing::TestWithParam<AgreementCase> {};
 
 TEST_P(TerminalAgreement, EveryStepShowsTheGrid) {
   const AgreementCase& c = GetParam();
@@ -124,14 +114,14 @@ TEST_P(TerminalAgreement, EveryStepShowsTheGrid) {
 
   Screen screen(c.columns, c.rows);
   Console console(screen, nullptr, c.start_line, 1);
-  const auto ops = test::make_console_ops(c.seed, steps, c.columns, c.rows);
+  const auto ops = testing::make_console_ops(c.seed, steps, c.columns, c.rows);
   // Keys typed before raw mode would be echoed by the pty itself.
   ASSERT_TRUE(term.wait_for_output("\x1b[6n"));
   for (int k = 0; k < steps; ++k) {
     term.send("g");
     // The start position query, then one query after each step.
     ASSERT_TRUE(term.wait_for_output("\x1b[6n", k + 2)) << "step " << k;
-    test::apply_console_op(console, ops[static_cast<size_t>(k)]);
+    testing::apply_console_op(console, ops[static_cast<size_t>(k)]);
     const std::string diff = difference(term, screen);
     ASSERT_EQ(diff, "") << "seed " << c.seed << " step " << k;
   }
@@ -143,7 +133,7 @@ TEST_P(TerminalAgreement, EveryStepShowsTheGrid) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, TerminalAgreement,
-                         testing::Values(AgreementCase{1, 25, 80, 5, "C.UTF-8"},
+                         ::testing::Values(AgreementCase{1, 25, 80, 5, "C.UTF-8"},
                                          AgreementCase{2, 25, 80, 1, "C.UTF-8"},
                                          AgreementCase{3, 25, 80, 25, "C.UTF-8"},
                                          AgreementCase{4, 25, 80, 12, "C.UTF-8"},
@@ -194,7 +184,7 @@ inline void PrintTo(const EndCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class TerminalEnds : public testing::TestWithParam<EndCase> {};
+class TerminalEnds : public ::testing::TestWithParam<EndCase> {};
 
 TEST_P(TerminalEnds, GiveTheTerminalBack) {
   const EndCase& c = GetParam();
@@ -218,12 +208,12 @@ TEST_P(TerminalEnds, GiveTheTerminalBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, TerminalEnds,
-                         testing::Values(EndCase{"Normal", "normal", 0, 0, 0},
+                         ::testing::Values(EndCase{"Normal", "normal", 0, 0, 0},
                                          EndCase{"Unwinding", "unwind", 0, 3, 0},
                                          EndCase{"Sigterm", "wait", SIGTERM, -1, SIGTERM},
                                          EndCase{"Sighup", "wait", SIGHUP, -1, SIGHUP},
                                          EndCase{"Sigquit", "wait", SIGQUIT, -1, SIGQUIT}),
-                         [](const testing::TestParamInfo<EndCase>& info) {
+                         [](const ::testing::TestParamInfo<EndCase>& info) {
                            return std::string(info.param.name);
                          });
 
@@ -272,7 +262,7 @@ TEST(TerminalSignals, ResizeRedrawsTheGrid) {
   EXPECT_EQ(term.cursor_column(), 6);
   term.signal(SIGTERM);
   ASSERT_TRUE(term.wait_exit());
-  EXPECT_EQ(test::first_unexpected_sequence(term.raw_output()), "");
+  EXPECT_EQ(testing::first_unexpected_sequence(term.raw_output()), "");
 }
 
 TEST(TerminalSignals, StopRestoresAndContinueSetsUpAgain) {

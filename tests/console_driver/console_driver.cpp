@@ -66,12 +66,12 @@ int run(int argc, char** argv) {
   ConsoleSession session;
   dbfpeek::Console& console = session.console();
   if (mode == "random" && argc > 4) {
-    const auto ops = dbfpeek::test::make_console_ops(
+    const auto ops = dbfpeek::testing::make_console_ops(
         static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10)), std::atoi(argv[3]),
         session.screen().width(), session.screen().height());
     for (const auto& op : ops) {
       wait_for_go(*session.terminal());
-      dbfpeek::test::apply_console_op(console, op);
+      dbfpeek::testing::apply_console_op(console, op);
       console.flush();
       ssize_t ignored = ::write(1, "\x1b[6n", 4);
       (void)ignored;

@@ -13,7 +13,7 @@
 #include "services/console/console.h"
 #include "services/console/screen.h"
 
-namespace dbfpeek::test {
+namespace dbfpeek::testing {
 
 struct ConsoleOp {
   enum class Kind {
@@ -127,4 +127,4 @@ inline void apply_console_op(Console& console, const ConsoleOp& op) {
   }
 }
 
-}  // namespace dbfpeek::test
+}  // namespace dbfpeek::testing

@@ -6,19 +6,15 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include <gtest/gtest.h>
 
+#include "tests/harness/dbf_fixture.h"
 #include "tests/harness/pty_session.h"
-#include "tests/viewer/dbf_fixture.h"
+#include "tests/harness/temp_dir.h"
 
 namespace dbfpeek::testing {
 namespace {
-
-using test::PtyOptions;
-using test::PtySession;
 
 // "Alto da Nação" in Windows-1252: ç is 0xE7, ã is 0xE3.
 const std::string nacao = "Alto da Na\xe7\xe3o";
@@ -31,11 +27,6 @@ TableSpec place_table(uint8_t language_driver) {
   value.resize(16, ' ');
   t.records = {" " + value, " " + value};
   return t;
-}
-
-std::string slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class CodePages : public ::testing::Test {
@@ -64,7 +55,7 @@ class CodePages : public ::testing::Test {
     const std::string cmd =
         "cd " + dir.path().string() + " && " + DBFPEEK_BINARY + " " + table + " < keys > out 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
-    return slurp(dir.path() / "out");
+    return read_file(dir.path() / "out");
   }
   TempDir dir;
 };
@@ -75,7 +66,7 @@ TEST_F(CodePages, WindowsTableShowsItsLettersOnUtf8Terminal) {
   EXPECT_EQ(record_row(run), "LUGAR      Alto da Nação");
   run.send("n");
   ASSERT_TRUE(run.wait_exit());
-  EXPECT_EQ(test::first_unexpected_sequence(run.raw_output()), "");
+  EXPECT_EQ(testing::first_unexpected_sequence(run.raw_output()), "");
 }
 
 TEST_F(CodePages, DriverZeroShowsCodePage437) {
@@ -155,6 +146,63 @@ TEST_F(CodePages, Latin1LocaleGetsItsOwnBytes) {
   EXPECT_NE(run.raw_output().find("Natpo \xe9"), std::string::npos);
   run.send("n");
   ASSERT_TRUE(run.wait_exit());
+}
+
+// Typed on a UTF-8 terminal, é ñ ö │ are one byte each in the screen's set,
+// shown as that glyph; a CJK character and an emoji sound the bell instead.
+const std::string typed = "\xc3\xa9\xc3\xb1\xc3\xb6\xe2\x94\x82\xe4\xb8\xad\xf0\x9f\x98\x80";
+
+TEST_F(CodePages, TypedCharactersAtTheNamePromptAreCodePage437Bytes) {
+  // With standard output in a file, the typed answer is written there after
+  // Enter, byte for byte; the screen shows it while it is typed.
+  PtyOptions o;
+  o.argv = {DBFPEEK_BINARY};
+  o.stdout_path = (dir.path() / "out").string();
+  PtySession run(o);
+  run.send("t" + typed);
+  ASSERT_TRUE(run.wait_for([&] { return run.bell_count() == 2; }));
+  ASSERT_TRUE(run.wait_for_text("téñö│"));
+  EXPECT_EQ(run.cursor_column(), 6);
+  run.send("\r");
+  ASSERT_TRUE(run.wait_exit());
+  EXPECT_EQ(read_file(dir.path() / "out").substr(0, 29),
+            "Enter .DBF File Name: t\x82\xa4\x94\xb3\r\n");
+}
+
+TEST_F(CodePages, RedirectedInputIsTypedByteForByte) {
+  dir.write("keys", "\xc3\xa9\r");
+  const std::string cmd = "cd " + dir.path().string() + " && " + DBFPEEK_BINARY + " < keys > out";
+  EXPECT_NE(std::system(cmd.c_str()), -1);
+  EXPECT_EQ(read_file(dir.path() / "out").substr(0, 26), "Enter .DBF File Name: \xc3\xa9\r\n");
+}
+
+TEST_F(CodePages, TypedCharactersAtTheRecordNumberPromptAreBytesOfTheTablesSet) {
+  struct Case {
+    uint8_t driver;
+    const char* shown;
+    int column;  // after the answer
+    int bells;
+  };
+  for (const Case c :
+       {Case{0, "Record Number? éñö│", 20, 2}, Case{0x57, "Record Number? éñö", 19, 3}}) {
+    dir.write("PLACE.DBF", build_table(place_table(c.driver)));
+    PtySession run(options("PLACE"));
+    ASSERT_TRUE(run.wait_for_text("List records (Y/N)?"));
+    run.send("y");
+    ASSERT_TRUE(run.wait_for_text("Continue"));
+    run.send("g");
+    ASSERT_TRUE(run.wait_for_text("Record Number? "));
+    run.send(typed);
+    ASSERT_TRUE(run.wait_for([&] { return run.bell_count() == c.bells; })) << int{c.driver};
+    ASSERT_TRUE(run.wait_for_text(c.shown)) << int{c.driver};
+    EXPECT_EQ(run.cursor_column(), c.column) << int{c.driver};
+    run.send("\r");
+    ASSERT_TRUE(run.wait_for_text("Redo from start"));
+    run.send("2\r");
+    ASSERT_TRUE(run.wait_for_text("Record Number  2"));
+    run.send("n");
+    ASSERT_TRUE(run.wait_exit());
+  }
 }
 
 }  // namespace

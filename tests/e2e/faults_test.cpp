@@ -14,22 +14,18 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/harness/dbf_fixture.h"
 #include "tests/harness/pty_session.h"
-#include "tests/viewer/dbf_fixture.h"
+#include "tests/harness/temp_dir.h"
 
 namespace dbfpeek::testing {
 namespace {
-
-using test::PtyOptions;
-using test::PtySession;
 
 constexpr int generous_ms = 20000;
 
@@ -39,26 +35,9 @@ std::string padded(const std::string& s, int width = 80) {
   return r;
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The pty's own settings are back: a shell finds its echo, line editing,
-// signal keys and output processing.
-void expect_settings_restored(const PtySession& run, const std::string& what = "") {
-  termios settings{};
-  ASSERT_TRUE(run.terminal_settings(settings)) << what;
-  EXPECT_TRUE(settings.c_lflag & ECHO) << what;
-  EXPECT_TRUE(settings.c_lflag & ICANON) << what;
-  EXPECT_TRUE(settings.c_lflag & ISIG) << what;
-  EXPECT_TRUE(settings.c_oflag & OPOST) << what;
-}
-
 // The state letter of a process in /proc (R, S, T, Z ...), or 0.
 char process_state(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
   const size_t close = stat.rfind(')');
   return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
 }
@@ -284,7 +263,8 @@ TEST_F(TableChanges, ReplacedOrDeletedByNameGoesOnWithTheTableOpened) {
 
 TEST_F(Faults, FourDescriptorsAreEnoughOnTheTerminal) {
 #if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer runtime opens descriptors of its own (its memory checks use pipes)";
+  GTEST_SKIP()
+      << "the sanitizer runtime opens descriptors of its own (its memory checks use pipes)";
 #endif
   // Standard input, output and error take three; the table takes the fourth.
   // The signal wake pipe does not fit; keys and signals still work.
@@ -300,7 +280,8 @@ TEST_F(Faults, FourDescriptorsAreEnoughOnTheTerminal) {
 
 TEST_F(Faults, FourDescriptorsWithRedirectedOutputEndInTheTrapsLine) {
 #if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer runtime opens descriptors of its own (its memory checks use pipes)";
+  GTEST_SKIP()
+      << "the sanitizer runtime opens descriptors of its own (its memory checks use pipes)";
 #endif
   // Output to a file with the keys on the terminal: the terminal is opened
   // for the screen and takes the fourth descriptor, so the table cannot be
@@ -463,7 +444,12 @@ TEST_P(RandomMoments, TerminalRestoredEveryTime) {
     PtySession run(options({"long"}));
     wait_until_raw(run);
     run.send(long_keys);
-    ASSERT_TRUE(run.wait_for([&] { return run.raw_output().size() >= moment; })) << what;
+    // How much is written depends on how the typed-ahead keys meet the
+    // screens (a screen passed over while keys wait is not drawn), so a run
+    // can reach its last question with fewer bytes than the calm run wrote.
+    ASSERT_TRUE(run.wait_for([&] {
+      return run.raw_output().size() >= moment || at_last_question(run);
+    })) << what;
     run.signal(sig);
     if (sig == SIGTSTP) {
       // Stopped (or, in the test's orphaned process group, the stop is

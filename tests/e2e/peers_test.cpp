@@ -3,20 +3,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include <gtest/gtest.h>
 
-#include "tests/viewer/dbf_fixture.h"
+#include "tests/harness/dbf_fixture.h"
+#include "tests/harness/temp_dir.h"
 
 namespace dbfpeek::testing {
 namespace {
-
-std::string slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST(Peers, TableWrittenByShapelib) {
   if (std::system("command -v dbfcreate >/dev/null 2>&1") != 0) GTEST_SKIP() << "no dbfcreate";
@@ -27,7 +21,7 @@ TEST(Peers, TableWrittenByShapelib) {
                             .c_str()),
             0);
   ASSERT_EQ(std::system((cd + "printf 'yy ' | " + DBFPEEK_BINARY + " peer > out").c_str()), 0);
-  const std::string out = slurp(dir.path() / "out");
+  const std::string out = read_file(dir.path() / "out");
   for (const char* expected : {
            "PEER.DBF                               DBF Version  3 \r\n",
            "Total Records....  2                   Memo Flag........  Off\r\n",

@@ -3,19 +3,14 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
-
 #include <gtest/gtest.h>
 
+#include "tests/harness/dbf_fixture.h"
 #include "tests/harness/pty_session.h"
-#include "tests/viewer/dbf_fixture.h"
+#include "tests/harness/temp_dir.h"
 
 namespace dbfpeek::testing {
 namespace {
-
-using test::PtyOptions;
-using test::PtySession;
 
 std::string sales_table() {
   return build_table(sales());
@@ -25,11 +20,6 @@ std::string padded(const std::string& s, int width = 80) {
   std::string r = s;
   r.resize(static_cast<size_t>(width), ' ');
   return r;
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class Program : public ::testing::Test {
@@ -88,7 +78,7 @@ TEST_F(Program, StructureReportAndFirstRecordOnTheTerminal) {
   EXPECT_FALSE(run.any_attributes());
   EXPECT_EQ(run.cursor_line(), 6);
   EXPECT_EQ(run.cursor_column(), 43);
-  EXPECT_EQ(test::first_unexpected_sequence(run.raw_output()), "");
+  EXPECT_EQ(testing::first_unexpected_sequence(run.raw_output()), "");
 }
 
 TEST_F(Program, NameTypedAtThePromptAndTheRecordNumber) {

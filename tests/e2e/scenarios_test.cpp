@@ -4,19 +4,15 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include <gtest/gtest.h>
 
+#include "tests/harness/dbf_fixture.h"
 #include "tests/harness/pty_session.h"
-#include "tests/viewer/dbf_fixture.h"
+#include "tests/harness/temp_dir.h"
 
 namespace dbfpeek::testing {
 namespace {
-
-using test::PtyOptions;
-using test::PtySession;
 
 std::string padded(const std::string& s, int width) {
   std::string r = s;
@@ -29,11 +25,6 @@ std::string padded(const std::string& s, int width) {
 std::string trimmed(std::string row) {
   row.erase(row.find_last_not_of(' ') + 1);
   return row;
-}
-
-std::string slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Table fields of width 1 named F1, F2, ...; one record of x.
@@ -73,8 +64,8 @@ class Scenarios : public ::testing::Test {
     const std::string cmd = "cd " + dir.path().string() + " && " + DBFPEEK_BINARY + " " + args +
                             " < keys > out 2>err; echo $? > status";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
-    status = std::atoi(slurp(dir.path() / "status").c_str());
-    return slurp(dir.path() / "out");
+    status = std::atoi(read_file(dir.path() / "status").c_str());
+    return read_file(dir.path() / "out");
   }
   TempDir dir;
 };
@@ -153,7 +144,7 @@ TEST_F(Scenarios, ControlBytesMoveTheCursorAndOthersShowAsGlyphs) {
   EXPECT_EQ(trimmed(run.row_text(4)), "END OF FILE -- Press any key to exit");
   run.send(" ");
   ASSERT_TRUE(run.wait_exit());
-  EXPECT_EQ(test::first_unexpected_sequence(run.raw_output()), "");
+  EXPECT_EQ(testing::first_unexpected_sequence(run.raw_output()), "");
 }
 
 TEST_F(Scenarios, ControlBytesOnTheStreamRoute) {

@@ -13,35 +13,29 @@
 
 #include "services/files/viewer_error.h"
 #include "tests/files/file_test_support.h"
+#include "tests/harness/raised_code.h"
+#include "tests/harness/temp_dir.h"
 
 namespace dbfpeek {
 namespace {
 
 using testing::HostCall;
+using testing::raised_code;
 using testing::ScriptedFileSystem;
-using testing::TempTree;
-
-int code_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const ViewerError& e) {
-    return e.code();
-  }
-  return 0;
-}
+using testing::TempDir;
 
 class Channel : public ::testing::Test {
  protected:
-  TempTree tree;
+  TempDir tree{"/tmp/dbfpeek.files.XXXXXX"};
   ScriptedFileSystem fs;
   FileChannel channel{fs};
 
   void SetUp() override {
-    fs.cwd = tree.root();
-    tree.file("ten.dbf", "ABCDEFGHIJ");
-    tree.file("twenty.dbf",
-              "\x03\x5f\x03\x05"
-              "0123456789abcdef");
+    fs.cwd = tree.path().string();
+    tree.write("ten.dbf", "ABCDEFGHIJ");
+    tree.write("twenty.dbf",
+               "\x03\x5f\x03\x05"
+               "0123456789abcdef");
   }
 };
 
@@ -117,7 +111,7 @@ TEST_F(Channel, RaisesForItsStatesAndArguments) {
   for (const Case& c : cases) {
     FileChannel ch(fs);
     if (c.open_first) ch.open_binary("TEN.DBF");
-    EXPECT_EQ(code_of([&] { c.action(ch); }), c.code) << c.what;
+    EXPECT_EQ(raised_code([&] { c.action(ch); }), c.code) << c.what;
     EXPECT_EQ(ch.is_open(), c.open_first) << c.what << ": the channel's state is unchanged";
   }
 }
@@ -125,8 +119,8 @@ TEST_F(Channel, RaisesForItsStatesAndArguments) {
 TEST_F(Channel, CheckExistsLeavesTheChannelClosedAndCreatesNothing) {
   channel.check_exists("TEN.DBF");
   EXPECT_FALSE(channel.is_open());
-  EXPECT_EQ(code_of([&] { channel.check_exists("NEW.DBF"); }), 53);
-  EXPECT_EQ(code_of([&] { channel.open_binary("NEW.DBF"); }), 53);
+  EXPECT_EQ(raised_code([&] { channel.check_exists("NEW.DBF"); }), 53);
+  EXPECT_EQ(raised_code([&] { channel.open_binary("NEW.DBF"); }), 53);
   EXPECT_FALSE(tree.exists("NEW.DBF"));
   EXPECT_FALSE(tree.exists("new.dbf"));
   EXPECT_FALSE(channel.is_open());
@@ -151,7 +145,7 @@ TEST_F(Channel, OpensForReadingOnlyAndClosesOnce) {
   channel.close();
   EXPECT_EQ(fs.calls[HostCall::close], 1);
   EXPECT_FALSE(channel.is_open());
-  EXPECT_EQ(code_of([&] { channel.read_text(1); }), 52);
+  EXPECT_EQ(raised_code([&] { channel.read_text(1); }), 52);
   // Closed, the channel opens again at position 1.
   channel.open_binary("TEN.DBF");
   EXPECT_EQ(channel.read_text(2), "AB");
@@ -160,8 +154,8 @@ TEST_F(Channel, OpensForReadingOnlyAndClosesOnce) {
 TEST_F(Channel, TheDefaultChannelUsesTheRealHost) {
   FileChannel real;
   EXPECT_FALSE(real.is_open());
-  EXPECT_EQ(code_of([&] { real.check_exists("\\PROC\\SELF\\NOSUCH.DBF"); }), 53);
-  EXPECT_EQ(code_of([&] { real.check_exists("\\PROC\\NOSUCH\\X.DBF"); }), 76);
+  EXPECT_EQ(raised_code([&] { real.check_exists("\\PROC\\SELF\\NOSUCH.DBF"); }), 53);
+  EXPECT_EQ(raised_code([&] { real.check_exists("\\PROC\\NOSUCH\\X.DBF"); }), 76);
 }
 
 }  // namespace

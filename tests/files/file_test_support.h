@@ -1,15 +1,9 @@
 // Test support for the file layer: a host file system whose working directory
-// is set by the test and whose calls can be made to fail one by one, and a
-// temporary directory tree under /tmp that is removed again.
+// is set by the test and whose calls can be made to fail one by one.
 #pragma once
 
-#include <ftw.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <string>
@@ -78,44 +72,6 @@ class ScriptedFileSystem : public platform::HostFileSystem {
     queue.pop_front();
     return e;
   }
-};
-
-// A fresh directory under /tmp, removed with everything in it at the end.
-class TempTree {
- public:
-  explicit TempTree(const char* pattern = "/tmp/dbfpeek.files.XXXXXX") {
-    std::string buffer(pattern);
-    if (::mkdtemp(buffer.data()) == nullptr) std::abort();
-    root_ = buffer;
-  }
-  ~TempTree() {
-    ::nftw(
-        root_.c_str(),
-        [](const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }, 16,
-        FTW_DEPTH | FTW_PHYS);
-  }
-  TempTree(const TempTree&) = delete;
-  TempTree& operator=(const TempTree&) = delete;
-
-  const std::string& root() const { return root_; }
-  std::string path(const std::string& relative) const { return root_ + "/" + relative; }
-
-  void file(const std::string& relative, const std::string& bytes) const {
-    std::FILE* f = std::fopen(path(relative).c_str(), "wb");
-    if (f == nullptr) std::abort();
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
-  void directory(const std::string& relative) const {
-    if (::mkdir(path(relative).c_str(), 0755) != 0) std::abort();
-  }
-  bool exists(const std::string& relative) const {
-    struct stat st;
-    return ::lstat(path(relative).c_str(), &st) == 0;
-  }
-
- private:
-  std::string root_;
 };
 
 }  // namespace dbfpeek::testing

@@ -8,40 +8,42 @@
 #include "services/files/file_channel.h"
 #include "services/files/viewer_error.h"
 #include "tests/files/file_test_support.h"
+#include "tests/harness/raised_code.h"
+#include "tests/harness/temp_dir.h"
 
 namespace dbfpeek {
 namespace {
 
 using testing::HostCall;
 using testing::ScriptedFileSystem;
-using testing::TempTree;
+using testing::TempDir;
 
 enum class Op { check_exists, open_binary };
 
 class HostFailures : public ::testing::Test {
  protected:
-  TempTree tree;
+  TempDir tree{"/tmp/dbfpeek.files.XXXXXX"};
   ScriptedFileSystem fs;
 
   void SetUp() override {
-    fs.cwd = tree.root();
+    fs.cwd = tree.path().string();
     tree.directory("data");
-    tree.file("data/t.dbf", "0123456789");
+    tree.write("data/t.dbf", "0123456789");
   }
 
   int open_code(Op op, const std::string& name = "DATA\\T.DBF") {
     FileChannel channel(fs);
-    try {
+    const int code = testing::raised_code([&] {
       if (op == Op::check_exists) {
         channel.check_exists(name);
       } else {
         channel.open_binary(name);
       }
-    } catch (const ViewerError& e) {
+    });
+    if (code != 0) {
       EXPECT_FALSE(channel.is_open());
-      return e.code();
     }
-    return 0;
+    return code;
   }
 };
 
@@ -97,7 +99,7 @@ TEST_F(HostFailures, Opens) {
 }
 
 TEST_F(HostFailures, ADirectoryThatCannotBeListedIsSearchedByTheTypedName) {
-  tree.file("data/EXACT.DBF", "e");
+  tree.write("data/EXACT.DBF", "e");
   for (int error : {EACCES, EPERM}) {
     // The working directory is listed; data is not.
     fs.failures.clear();

@@ -12,53 +12,52 @@
 #include "services/files/host_path.h"
 #include "services/files/viewer_error.h"
 #include "tests/files/file_test_support.h"
+#include "tests/harness/raised_code.h"
+#include "tests/harness/temp_dir.h"
 
 namespace dbfpeek {
 namespace {
 
 using testing::ScriptedFileSystem;
-using testing::TempTree;
+using testing::TempDir;
 
 // 0 when the channel opens the name, else the code; `first` gets the first
 // byte of the opened file, which tells the fixtures apart.
 int open_code(ScriptedFileSystem& fs, const std::string& name, char& first) {
   FileChannel channel(fs);
-  try {
+  return testing::raised_code([&] {
     channel.check_exists(name);
     channel.open_binary(name);
     first = channel.read_block(1)[0];
     channel.close();
-    return 0;
-  } catch (const ViewerError& e) {
-    return e.code();
-  }
+  });
 }
 
 class HostMapping : public ::testing::Test {
  protected:
   // The working directory holds periods and lower case, which the rules would
   // refuse or change: it is used exactly as the host gives it.
-  TempTree tree{"/tmp/dbfpeek.files.map.XXXXXX"};
+  TempDir tree{"/tmp/dbfpeek.files.map.XXXXXX"};
   ScriptedFileSystem fs;
 
   void SetUp() override {
-    fs.cwd = tree.root();
+    fs.cwd = tree.path().string();
     tree.directory("data");
-    tree.file("data/customer.dbf", "c");
-    tree.file("data/Sales.Dbf", "s");
-    tree.file("data/MIXED.DBF", "E");  // exact match
-    tree.file("data/mixed.dbf", "e");
+    tree.write("data/customer.dbf", "c");
+    tree.write("data/Sales.Dbf", "s");
+    tree.write("data/MIXED.DBF", "E");  // exact match
+    tree.write("data/mixed.dbf", "e");
     tree.directory("order");
-    tree.file("order/mixed.dbf", "e");
-    tree.file("order/mIxed.dbf", "I");  // no exact match: the first in byte order
+    tree.write("order/mixed.dbf", "e");
+    tree.write("order/mIxed.dbf", "I");  // no exact match: the first in byte order
     tree.directory("documents");
-    tree.file("documents/table.dbf", "t");
+    tree.write("documents/table.dbf", "t");
     tree.directory("documents.old");
-    tree.file("documents.old/table.dbf", "o");
+    tree.write("documents.old/table.dbf", "o");
     tree.directory("sub.dbf");
-    tree.file("plain.txt", "p");
-    tree.file("empty.", "n");
-    tree.file(".dbf", ".");
+    tree.write("plain.txt", "p");
+    tree.write("empty.", "n");
+    tree.write(".dbf", ".");
     ASSERT_EQ(::mkfifo(tree.path("fifo.dbf").c_str(), 0644), 0);
     ASSERT_EQ(::symlink("data/customer.dbf", tree.path("link.dbf").c_str()), 0);
     ASSERT_EQ(::symlink("data", tree.path("linkdir").c_str()), 0);
@@ -129,13 +128,13 @@ TEST_F(HostMapping, OpensOrRaises) {
 TEST_F(HostMapping, FromTheRootAsWellAsFromTheWorkingDirectory) {
   // The temporary directory's own name, upper-cased, is found from the root.
   std::string name;
-  for (char ch : tree.root()) {
+  for (char ch : tree.path().string()) {
     name += ch == '/' ? '\\' : (ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch);
   }
   // Its periods would break the rules: reach it through a link without any.
   std::string link = "/tmp/dbfpeek-files-link-" + std::to_string(::getpid());
   ::unlink(link.c_str());
-  ASSERT_EQ(::symlink(tree.root().c_str(), link.c_str()), 0);
+  ASSERT_EQ(::symlink(tree.path().string().c_str(), link.c_str()), 0);
   std::string upper_link;
   for (char ch : link) upper_link += ch == '/' ? '\\' : static_cast<char>(std::toupper(ch));
   char first = 0;

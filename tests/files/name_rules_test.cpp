@@ -8,6 +8,7 @@
 #include <string>
 
 #include "services/files/viewer_error.h"
+#include "tests/harness/raised_code.h"
 
 namespace dbfpeek {
 namespace {
@@ -21,14 +22,11 @@ struct NameCase {
 
 // Raises nothing (0) or the code; fills `qualified` on success.
 int qualify_code(const NameCase& c, std::string& qualified, bool& device) {
-  try {
+  return testing::raised_code([&] {
     QualifiedName q = qualify_name(c.name, [&] { return c.cwd; });
     qualified = q.text();
     device = q.device;
-    return 0;
-  } catch (const ViewerError& e) {
-    return e.code();
-  }
+  });
 }
 
 std::string repeat(const std::string& s, int n) {

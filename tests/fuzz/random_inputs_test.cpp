@@ -12,8 +12,9 @@
 #include "services/files/name_rules.h"
 #include "services/files/viewer_error.h"
 #include "services/keyboard/answer.h"
-#include "tests/viewer/dbf_fixture.h"
-#include "tests/viewer/viewer_run.h"
+#include "tests/harness/dbf_fixture.h"
+#include "tests/harness/temp_dir.h"
+#include "tests/harness/viewer_run.h"
 #include "viewer/dbf_header.h"
 #include "viewer/field_table.h"
 

@@ -15,11 +15,13 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <gtest/gtest.h>
+
 #include "platform/cp437.h"
 
 extern char** environ;
 
-namespace dbfpeek::test {
+namespace dbfpeek::testing {
 
 struct PtyCallbacks {
   static int settermprop(VTermProp prop, VTermValue* val, void* user) {
@@ -183,8 +185,12 @@ void PtySession::send(std::string_view bytes) {
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN) {
-        pollfd p{master_, POLLOUT, 0};
+        // The program's output is read meanwhile, so that a program that
+        // writes while keys are sent goes on; once its side of the pty is
+        // closed nothing more can be sent.
+        pollfd p{master_, POLLOUT | POLLIN, 0};
         ::poll(&p, 1, 1000);
+        if ((p.revents & (POLLIN | POLLHUP | POLLERR)) && !pump(0)) return;
         continue;
       }
       return;
@@ -404,4 +410,13 @@ std::string first_unexpected_sequence(std::string_view bytes) {
   return "";
 }
 
-}  // namespace dbfpeek::test
+void expect_settings_restored(const PtySession& run, const std::string& what) {
+  termios settings{};
+  ASSERT_TRUE(run.terminal_settings(settings)) << what;
+  EXPECT_TRUE(settings.c_lflag & ECHO) << what;
+  EXPECT_TRUE(settings.c_lflag & ICANON) << what;
+  EXPECT_TRUE(settings.c_lflag & ISIG) << what;
+  EXPECT_TRUE(settings.c_oflag & OPOST) << what;
+}
+
+}  // namespace dbfpeek::testing

@@ -1,10 +1,10 @@
 // PtySession: runs a program under a pseudo-terminal of a given size and reads
 // back what a real terminal would show, through the libvterm emulator.
 //
-//   dbfpeek::test::PtyOptions options;
+//   dbfpeek::testing::PtyOptions options;
 //   options.argv = {DBFPEEK_BINARY, "SALES"};
 //   options.rows = 25; options.columns = 80;
-//   dbfpeek::test::PtySession run(options);
+//   dbfpeek::testing::PtySession run(options);
 //   ASSERT_TRUE(run.wait_for_text("List records (Y/N)? "));
 //   run.send("n");
 //   ASSERT_TRUE(run.wait_exit());
@@ -29,7 +29,7 @@
 struct VTerm;
 struct VTermScreen;
 
-namespace dbfpeek::test {
+namespace dbfpeek::testing {
 
 struct PtyOptions {
   std::vector<std::string> argv;  // argv[0] is the program's path
@@ -59,7 +59,9 @@ class PtySession {
 
   pid_t pid() const { return pid_; }
 
-  // Input, as typed on the terminal's keyboard.
+  // Input, as typed on the terminal's keyboard. While the pty has no room,
+  // the program's output is read; once the program's side is closed the rest
+  // is dropped.
   void send(std::string_view bytes);
   void signal(int sig);
   // Changes the pty's size (the program gets SIGWINCH) and the emulator's.
@@ -155,4 +157,8 @@ class PtySession {
 // empty string when all are allowed.
 std::string first_unexpected_sequence(std::string_view bytes);
 
-}  // namespace dbfpeek::test
+// Expects the pty's own settings back, as a shell needs them: echo, line
+// editing, signal keys and output processing. `what` names the case.
+void expect_settings_restored(const PtySession& run, const std::string& what = "");
+
+}  // namespace dbfpeek::testing

@@ -14,7 +14,7 @@
 #include "services/files/program_end.h"
 #include "services/files/viewer_error.h"
 #include "services/keyboard/keyboard_input.h"
-#include "tests/keyboard/scripted_keys.h"
+#include "tests/harness/scripted_keys.h"
 
 namespace dbfpeek::testing {
 namespace {

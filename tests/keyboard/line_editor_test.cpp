@@ -10,7 +10,7 @@
 #include "services/console/screen.h"
 #include "services/files/program_end.h"
 #include "services/keyboard/keyboard_input.h"
-#include "tests/keyboard/scripted_keys.h"
+#include "tests/harness/scripted_keys.h"
 
 namespace dbfpeek::testing {
 namespace {
@@ -75,6 +75,10 @@ TEST_F(Editing, KeyTable) {
       {"Ctrl+Right in one two", chars("one two") + home + ctrl_right + chars("X"), "one Xwo", 0},
       {"Ctrl+F is Ctrl+Right", chars("one two") + home + ch(6) + chars("X"), "one Xwo", 0},
       {"Ctrl+Right stops at the end", chars("one") + home + ctrl_right + chars("X"), "oneX", 0},
+      {"digits and capitals are word bytes for Ctrl+Left",
+       chars("ab 1C2d") + ctrl_left + chars("X"), "ab XC2d", 0},
+      {"digits and capitals are word bytes for Ctrl+Right",
+       chars("1C2d ef") + home + ctrl_right + chars("X"), "1C2d Xf", 0},
       {"Ctrl+End at 2 of abcd", chars("abcd") + home + right + right + ctrl_end, "ab", 0},
       {"Ctrl+E is Ctrl+End", chars("abcd") + home + right + right + ch(5), "ab", 0},
       {"Esc", chars("abc") + ch(27), "", 0},

@@ -54,7 +54,7 @@ TEST(GlyphForms, MarksAndInvisibleCharactersStillTakeOneVisibleCell) {
   EXPECT_EQ(utf8[0xAD], "\xc2\xad");  // the soft hyphen takes a cell
 }
 
-TEST(TypedCharacters, ByteOfTheCharacterInThePage) {
+TEST(CodePageBytes, ByteOfATypedCharacterInThePage) {
   EXPECT_EQ(byte_of(CodePage::cp437, U'é'), 0x82);
   EXPECT_EQ(byte_of(CodePage::cp437, U'│'), 0xB3);
   EXPECT_EQ(byte_of(CodePage::cp1252, U'é'), 0xE9);

@@ -9,21 +9,14 @@
 #include <vector>
 
 #include "services/files/viewer_error.h"
+#include "tests/harness/raised_code.h"
 
 namespace dbfpeek {
 namespace {
 
 using namespace TextOps;
 using namespace std::string_literals;
-
-int raised_code(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const ViewerError& error) {
-    return error.code();
-  }
-  return 0;
-}
+using testing::raised_code;
 
 TEST(TextOps, ResultsAtTheEdges) {
   struct Case {

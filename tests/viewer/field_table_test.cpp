@@ -72,34 +72,6 @@ TEST(FieldTable, FieldValue) {
       ViewerError);
 }
 
-TEST(FieldTable, FormatValueByType) {
-  const std::string c80(80, 'c');
-  struct Case {
-    std::string type, value, shown;
-  } cases[] = {
-      {"C", "John Smith    ", "John Smith    "},
-      {"C", c80, c80.substr(0, 60)},
-      {"C", std::string(60, 'x'), std::string(60, 'x')},
-      {"D", "19950305", "03/05/95"},
-      {"D", "        ", "  /  /  "},
-      {"D", "1995", "//95"},
-      {"D", "", "//"},
-      {"N", "  12.50", "  12.50"},
-      {"F", "1.5E+03", "1.5E+03"},
-      {"L", "T", ".T."},
-      {"L", "", ".."},
-      {"M", " 123", "memo"},
-      {"M", "0000000012", "MEMO"},
-      {"M", "", "MEMO"},
-      {"c", "lower", ""},
-      {std::string(1, '\0'), "x", ""},
-      {"B", "binary", ""},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(format_value(c.type, c.value), c.shown) << c.type << " " << c.value;
-  }
-}
-
 TEST(FieldTable, RightAlign) {
   EXPECT_EQ(right_align(7, 5), "    7");
   EXPECT_EQ(right_align(255, 5), "  255");

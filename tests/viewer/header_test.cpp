@@ -2,7 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "services/files/viewer_error.h"
-#include "tests/viewer/dbf_fixture.h"
+#include "tests/harness/dbf_fixture.h"
+#include "tests/harness/raised_code.h"
 #include "viewer/dbf_header.h"
 
 namespace dbfpeek {
@@ -25,12 +26,7 @@ std::string header_block(uint8_t version, int32_t count, int16_t header_length,
 }
 
 int code_of(const std::string& block) {
-  try {
-    parse_header(block);
-    return 0;
-  } catch (const ViewerError& e) {
-    return e.code();
-  }
+  return testing::raised_code([&] { parse_header(block); });
 }
 
 struct Validity {

@@ -1,7 +1,7 @@
 // The language driver byte of the header and the code page it names.
 #include <gtest/gtest.h>
 
-#include "tests/viewer/dbf_fixture.h"
+#include "tests/harness/dbf_fixture.h"
 #include "viewer/dbf_header.h"
 #include "viewer/language_driver.h"
 

@@ -2,8 +2,9 @@
 // record screens, paging, the browser's keys and the error lines.
 #include <gtest/gtest.h>
 
-#include "tests/viewer/dbf_fixture.h"
-#include "tests/viewer/viewer_run.h"
+#include "tests/harness/dbf_fixture.h"
+#include "tests/harness/temp_dir.h"
+#include "tests/harness/viewer_run.h"
 
 namespace dbfpeek::testing {
 namespace {

@@ -5,8 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/file_system.h"
-#include "tests/viewer/dbf_fixture.h"
-#include "tests/viewer/viewer_run.h"
+#include "tests/harness/dbf_fixture.h"
+#include "tests/harness/temp_dir.h"
+#include "tests/harness/viewer_run.h"
 #include "viewer/session_end.h"
 
 namespace dbfpeek::testing {

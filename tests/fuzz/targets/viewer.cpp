@@ -23,7 +23,7 @@
 #include "services/files/viewer_error.h"
 #include "services/keyboard/keyboard_input.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "tests/viewer/viewer_run.h"
+#include "tests/harness/viewer_run.h"
 #include "viewer/viewer.h"
 
 namespace dbfpeek::fuzz {
@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
       viewer.run_viewer();
     } catch (const ProgramEnd&) {
-    } catch (const testing::OutOfKeys&) {
+    } catch (const testing::ScriptEnded&) {
     } catch (const ViewerError&) {
       // Only a failure raised while the trap reports another leaves it; the
       // trap itself only prints, so none may.

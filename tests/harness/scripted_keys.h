@@ -1,12 +1,14 @@
-// A key source for tests: keys come in bursts. The keys of one burst wait
-// together (typed ahead); the next burst arrives only when the program sleeps
-// in wait(). What the screen showed at each wait is kept, so that tests can
-// see the cursor mark the user saw.
+// The key source of the tests: keys come in bursts. The keys of one burst
+// wait together (typed ahead); the next burst arrives only when the program
+// sleeps in wait(). What the screen showed at each wait is kept, so that tests
+// can see the cursor mark the user saw. When the program waits after the last
+// burst, the script has ended (ScriptEnded).
 #pragma once
 
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/key_source.h"
@@ -40,6 +42,10 @@ class ScriptedKeys : public platform::KeySource {
  public:
   explicit ScriptedKeys(const Screen* screen = nullptr, bool redirected = false)
       : screen_(screen), redirected_(redirected) {}
+  // The keys wait from the start, typed ahead before the program runs.
+  // `redirected`: they stand for the bytes of a redirected standard input.
+  explicit ScriptedKeys(std::vector<Key> typed_ahead, bool redirected = false)
+      : screen_(nullptr), redirected_(redirected), current_(std::move(typed_ahead)) {}
 
   // Every key its own burst: typed slowly, one at a time.
   void type_slowly(const std::vector<Key>& keys) {

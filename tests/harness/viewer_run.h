@@ -3,7 +3,6 @@
 // or when it waits for a key after the script has run out.
 #pragma once
 
-#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,35 +14,11 @@
 #include "services/files/program_end.h"
 #include "services/files/viewer_error.h"
 #include "services/keyboard/keyboard_input.h"
+#include "tests/harness/scripted_keys.h"
 #include "tests/harness/test_keys.h"
 #include "viewer/viewer.h"
 
 namespace dbfpeek::testing {
-
-struct OutOfKeys {};
-
-class ScriptedKeys : public platform::KeySource {
- public:
-  // `redirected`: the keys stand for the bytes of a redirected standard input.
-  explicit ScriptedKeys(std::vector<Key> keys, bool redirected = false)
-      : keys_(keys.begin(), keys.end()), redirected_(redirected) {}
-  std::optional<Key> take_key() override {
-    if (keys_.empty()) return std::nullopt;
-    Key k = keys_.front();
-    keys_.pop_front();
-    return k;
-  }
-  void wait() override {
-    if (keys_.empty()) throw OutOfKeys{};
-  }
-  void discard() override { keys_.clear(); }
-  bool redirected() const override { return redirected_; }
-  bool at_end() const override { return redirected_ && keys_.empty(); }
-
- private:
-  std::deque<Key> keys_;
-  bool redirected_;
-};
 
 constexpr int still_waiting = -1;
 
@@ -72,7 +47,7 @@ inline ViewerOutcome run_viewer_with(std::vector<std::string> args, std::vector<
     viewer.run_viewer();
   } catch (const ProgramEnd& end) {
     out.status = end.status;
-  } catch (const OutOfKeys&) {
+  } catch (const ScriptEnded&) {
     out.status = still_waiting;
   } catch (const ViewerError& e) {
     out.uncaught_error = e.code();

@@ -2,11 +2,8 @@
 // each spelled out, so a fixture shows the case it covers.
 #pragma once
 
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -104,28 +101,6 @@ inline const std::vector<std::string> sales_report = {
     "                  ** Total **    38",
     "",
     "List records (Y/N)? ",
-};
-
-// A directory of its own under /tmp with a short name, removed at the end.
-class TempDir {
- public:
-  TempDir() {
-    path_ = std::filesystem::path("/tmp") / ("dbv" + std::to_string(getpid() % 100000));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-  std::string write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path_ / name, std::ios::binary) << bytes;
-    return (path_ / name).string();
-  }
-
- private:
-  std::filesystem::path path_;
 };
 
 }  // namespace dbfpeek::testing

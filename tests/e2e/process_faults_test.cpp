@@ -1,0 +1,150 @@
+// Faults of a running process, on the real program: standard descriptors
+// closed at start, signals from outside and from the program's own faults,
+// a file size limit on standard output, and a flood of typed-ahead input.
+// Each run starts through sh, which closes descriptors or sets limits before
+// it hands over to the program in the example's directory.
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/harness/pty_session.h"
+#include "tests/harness/temp_dir.h"
+
+namespace dbfpeek {
+namespace {
+
+using testing::expect_settings_restored;
+using testing::PtyOptions;
+using testing::PtySession;
+using testing::read_file;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool address_sanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool address_sanitizer = true;
+#else
+constexpr bool address_sanitizer = false;
+#endif
+#else
+constexpr bool address_sanitizer = false;
+#endif
+
+const std::string examples = std::string(DBFPEEK_SOURCE_DIR) + "/examples";
+
+// The program with `args`, started by sh after `prelude` (limits) and with
+// `redirections` (closed descriptors) applied to it.
+PtyOptions through_shell(const std::string& prelude, const std::vector<std::string>& args,
+                         const std::string& redirections = "") {
+  PtyOptions o;
+  std::string script = prelude + " cd \"$1\" && shift && exec \"$@\" " + redirections;
+  o.argv = {"/bin/sh", "-c", script, "sh", examples, DBFPEEK_BINARY};
+  o.argv.insert(o.argv.end(), args.begin(), args.end());
+  // No core files from the signals that would write them; a sanitizer leaves
+  // the faults to the program's own handlers.
+  o.env = {
+      "ASAN_OPTIONS=detect_leaks=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:"
+      "handle_sigill=0:handle_abort=0"};
+  return o;
+}
+
+struct OutputFile {
+  std::string path;
+  OutputFile() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "dbfpeek-out-XXXXXX").string();
+    const int fd = mkstemp(pattern.data());
+    EXPECT_GE(fd, 0);
+    if (fd >= 0) ::close(fd);
+    path = pattern;
+  }
+  ~OutputFile() { std::filesystem::remove(path); }
+};
+
+TEST(ClosedDescriptors, ClosedInputIsAnEmptyOne) {
+  // Output into a file: the key wait meets the end of the input and the run
+  // ends normally after the report.
+  OutputFile out;
+  PtyOptions o = through_shell("", {"sales"}, "<&-");
+  o.stdout_path = out.path;
+  PtySession run(o);
+  ASSERT_TRUE(run.wait_exit());
+  EXPECT_EQ(run.exit_code(), 0);
+  EXPECT_NE(read_file(out.path).find("List records (Y/N)? "), std::string::npos);
+
+  // On the terminal: the name asked for meets the end of the input.
+  PtySession asked(through_shell("", {}, "<&-"));
+  ASSERT_TRUE(asked.wait_exit());
+  EXPECT_EQ(asked.exit_code(), 1);
+  EXPECT_NE(asked.screen_text().find("Unrecoverable error  62  -- Program aborted"),
+            std::string::npos)
+      << asked.screen_text();
+}
+
+TEST(ClosedDescriptors, ClosedOutputIsASinkAndNothingReachesTheTerminal) {
+  PtySession run(through_shell("", {"sales"}, ">&-"));
+  run.send("n");
+  ASSERT_TRUE(run.wait_exit());
+  EXPECT_EQ(run.exit_code(), 0);
+  EXPECT_EQ(run.raw_output().find("Total Records"), std::string::npos) << run.raw_output();
+  EXPECT_EQ(testing::first_unexpected_sequence(run.raw_output()), "");
+}
+
+// Every signal whose default action ends the process gives the terminal
+// back first and then ends it by the same signal.
+TEST(Signals, EndingSignalsRestoreTheTerminal) {
+  for (int sig : {SIGXCPU, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,
+                  SIGSTKFLT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS}) {
+    PtySession run(through_shell("ulimit -c 0;", {"sales"}));
+    ASSERT_TRUE(run.wait_for_text("List records (Y/N)?")) << strsignal(sig);
+    EXPECT_FALSE(run.cursor_visible());
+    run.signal(sig);
+    ASSERT_TRUE(run.wait_exit()) << strsignal(sig);
+    EXPECT_EQ(run.exit_signal(), sig) << strsignal(sig);
+    EXPECT_TRUE(run.cursor_visible()) << strsignal(sig);
+    expect_settings_restored(run, strsignal(sig));
+  }
+}
+
+// Standard output into a file that may not grow: the writes fail and the run
+// goes on as after any failed write.
+TEST(Signals, FileSizeLimitOnOutputOnlyMakesWritesFail) {
+  OutputFile out;
+  PtyOptions o = through_shell("ulimit -f 0;", {"sales"});
+  o.stdout_path = out.path;
+  PtySession run(o);
+  run.send("yn");
+  ASSERT_TRUE(run.wait_exit());
+  EXPECT_EQ(run.exit_signal(), 0);
+  EXPECT_EQ(run.exit_code(), 0);
+  EXPECT_EQ(read_file(out.path), "");
+}
+
+// Ten megabytes typed ahead at the name prompt (Ctrl+J, which the line editor
+// ignores) are taken as they come, in a few thousand at a time, while the
+// rest waits in the terminal: the program runs on in 32 MB of address space.
+TEST(TypeAhead, AFloodStaysInTheTerminal) {
+  if (address_sanitizer) GTEST_SKIP() << "the sanitizer needs more address space";
+  PtySession run(through_shell("ulimit -v 32768;", {}));
+  ASSERT_TRUE(run.wait_for_text("Enter .DBF File Name: "));
+  const std::string chunk(64 * 1024, '\n');
+  for (int i = 0; i < 160 && !run.exited(); ++i) {
+    run.send(chunk);
+    run.pump(0);
+  }
+  run.send("\r");
+  ASSERT_TRUE(run.wait_exit(60000));
+  EXPECT_EQ(run.exit_code(), 1);
+  EXPECT_NE(run.screen_text().find("Invalid file name -- Program aborted"), std::string::npos)
+      << run.screen_text();
+}
+
+}  // namespace
+}  // namespace dbfpeek
