@@ -44,6 +44,9 @@ class Display {
   virtual void select_code_page(CodePage /*page*/) {}
   // Brings what is shown up to the grid and writes it all out.
   virtual void update(const DisplayView& view) = 0;
+  // The lines and columns of what the display shows on, as they are now;
+  // false when it has no size of its own.
+  virtual bool terminal_size(int& /*lines*/, int& /*columns*/) { return false; }
 };
 
 }  // namespace dbfpeek::platform

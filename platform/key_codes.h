@@ -46,6 +46,19 @@ inline constexpr uint8_t ctrl_right_bracket = 0x1D;  // GS: Ctrl+]
 inline constexpr uint8_t ctrl_caret = 0x1E;          // RS: Ctrl+^ (Ctrl+6)
 inline constexpr uint8_t ctrl_underscore = 0x1F;     // US: Ctrl+_ (Ctrl+-)
 inline constexpr uint8_t del = 0x7F;                 // DEL: what terminals send for Backspace
+
+// The byte Ctrl with a letter (either case) types: A is SOH, Z is SUB.
+constexpr uint8_t of_letter(uint8_t letter) {
+  return letter & 0x1F;
+}
+// A control byte: NUL to US, the bytes below the blank.
+constexpr bool is_control(uint8_t byte) {
+  return byte < 0x20;
+}
+// A byte of printable ASCII: the blank to the tilde.
+constexpr bool is_printable_ascii(uint8_t byte) {
+  return !is_control(byte) && byte < del;
+}
 }  // namespace control
 
 // Scan codes of the extended keys (decimal, as PC keyboard tables give them).

@@ -22,6 +22,15 @@ using control::esc;
 // Longer control sequences are not keys; their rest is skipped.
 constexpr std::size_t max_sequence = 64;
 
+// The bytes of a control sequence after its introducer: parameter and
+// intermediate bytes, then one final byte.
+constexpr bool is_parameter_or_intermediate(uint8_t byte) {
+  return byte >= 0x20 && byte <= 0x3F;
+}
+constexpr bool is_final_byte(uint8_t byte) {
+  return byte >= 0x40 && byte <= 0x7E;
+}
+
 enum Modifier : int { mod_shift = 1, mod_alt = 2, mod_ctrl = 4 };
 
 enum class Named { up, down, right, left, home, end, begin, insert, del, page_up, page_down };
@@ -220,7 +229,9 @@ std::optional<Key> other_key(int c, int mods) {
     return alt_key(byte);
   }
   if (mods & mod_ctrl) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return character(byte & 0x1F);
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+      return character(control::of_letter(byte));
+    }
     switch (c) {
       case '2':
       case '@':
@@ -336,7 +347,7 @@ Step sequence(std::string_view s, std::size_t start, bool csi, bool final, int m
     if (start + 1 == s.size()) return final ? with_key(start + 1, std::nullopt) : incomplete;
     const auto k = static_cast<uint8_t>(s[start + 1]);
     if (k >= 'A' && k <= 'E') return with_key(start + 2, function_key(k - 'A' + 1, mods));
-    if (k < 0x20 || k > 0x7E) return with_key(start + 1, std::nullopt);
+    if (!control::is_printable_ascii(k)) return with_key(start + 1, std::nullopt);
     return with_key(start + 2, std::nullopt);
   }
   std::size_t j = start;
@@ -345,9 +356,9 @@ Step sequence(std::string_view s, std::size_t start, bool csi, bool final, int m
   bool one_number = true;
   while (j < s.size()) {
     const auto b = static_cast<uint8_t>(s[j]);
-    if ((b >= 0x40 && b <= 0x7E) || (csi && b == '$' && one_number && j > start)) break;
+    if (is_final_byte(b) || (csi && b == '$' && one_number && j > start)) break;
     if (b < '0' || b > '9') one_number = false;
-    if (b >= 0x20 && b <= 0x3F) {
+    if (is_parameter_or_intermediate(b)) {
       ++j;
       if (j - start > max_sequence) return Step{false, j, std::nullopt, true};
       continue;
@@ -405,7 +416,7 @@ Step step(std::string_view s, bool final, bool utf8) {
     return with_key(1, character(esc));
   }
   // ESC before a control byte or a non-ASCII byte is the Esc key on its own.
-  if (c < 0x20 || c > 0x7F) return with_key(1, character(esc));
+  if (control::is_control(c) || c > control::del) return with_key(1, character(esc));
   if (c == control::del) return with_key(2, extended(scan_code::alt_backspace));
   return with_key(2, alt_key(c));
 }
@@ -440,12 +451,12 @@ void KeyDecoder::decode(bool final) {
   while (i < all.size()) {
     if (skipping_) {
       const auto b = static_cast<uint8_t>(all[i]);
-      if (b >= 0x20 && b <= 0x3F) {
+      if (is_parameter_or_intermediate(b)) {
         ++i;
         continue;
       }
       skipping_ = false;
-      if (b >= 0x40 && b <= 0x7E) ++i;
+      if (is_final_byte(b)) ++i;
       continue;
     }
     const Step s = step(all.substr(i), final, utf8_);

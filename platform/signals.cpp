@@ -282,6 +282,17 @@ void stop_process() {
   set_action(SIGTSTP, on_flag);
 }
 
+void end_by_signal(int sig) {
+  restore_terminal_now();
+  set_action(sig, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(sig);
+  _exit(128 + sig);  // only when the signal could not end it
+}
+
 int wake_fd() {
   return record.wake_read;
 }

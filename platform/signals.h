@@ -70,6 +70,10 @@ void restore_terminal_now();
 // here until SIGCONT (unless its process group is orphaned).
 void stop_process();
 
+// The default action of a signal that ends the process, taken on the main
+// line: the terminal given back, then the process dies by `sig` at once.
+[[noreturn]] void end_by_signal(int sig);
+
 // The descriptor that becomes readable when a signal arrived; drained by
 // drain_wake().
 int wake_fd();

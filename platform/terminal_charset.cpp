@@ -78,23 +78,30 @@ bool names_utf8_codeset(std::string_view name) {
   return lower_alnum(codeset) == "utf8";
 }
 
+TerminalCharset charset_of_locale(std::string_view name, const InstalledLocale* installed) {
+  if (installed == nullptr) {
+    return names_utf8_codeset(name) ? TerminalCharset{GlyphForm::utf8} : TerminalCharset{};
+  }
+  const std::string codeset = lower_alnum(installed->codeset);
+  if (codeset == "utf8") return TerminalCharset{GlyphForm::utf8};
+  // ASCII alone (the C locale) holds no glyph above 127: stand-ins only.
+  if (codeset.empty() || codeset == "ansix341968" || codeset == "ascii" || codeset == "usascii" ||
+      installed->max_bytes != 1) {
+    return TerminalCharset{};
+  }
+  return TerminalCharset{GlyphForm::native, installed->codeset};
+}
+
 TerminalCharset terminal_charset() {
   const char* current = std::setlocale(LC_CTYPE, nullptr);
   const std::string saved = current ? current : "C";
-  TerminalCharset charset;
+  std::optional<InstalledLocale> installed;
   if (std::setlocale(LC_CTYPE, "")) {
     const char* codeset = nl_langinfo(CODESET);
-    if (codeset && lower_alnum(codeset) == "utf8") {
-      charset.form = GlyphForm::utf8;
-    } else if (codeset && MB_CUR_MAX == 1) {
-      charset.form = GlyphForm::native;
-      charset.codeset = codeset;
-    }
-  } else if (names_utf8_codeset(locale_name())) {
-    charset.form = GlyphForm::utf8;
+    installed = InstalledLocale{codeset ? codeset : "", MB_CUR_MAX};
   }
   std::setlocale(LC_CTYPE, saved.c_str());
-  return charset;
+  return charset_of_locale(locale_name(), installed ? &*installed : nullptr);
 }
 
 GlyphSet::GlyphSet(TerminalCharset charset) : charset_(std::move(charset)) {

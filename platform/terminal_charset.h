@@ -3,6 +3,7 @@
 // And what the terminal is sent for each cell byte in the screen's code page.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,6 +34,16 @@ TerminalCharset terminal_charset();
 
 // Whether a locale name's codeset (after '.', before '@') is UTF-8.
 bool names_utf8_codeset(std::string_view locale_name);
+
+// What the C library says of an installed locale.
+struct InstalledLocale {
+  std::string codeset;    // nl_langinfo(CODESET)
+  std::size_t max_bytes;  // MB_CUR_MAX: the longest character, in bytes
+};
+
+// The decision terminal_charset() takes, given the locale's name and, when
+// that locale is installed, what the C library says of it.
+TerminalCharset charset_of_locale(std::string_view locale_name, const InstalledLocale* installed);
 
 // What is written to the terminal for each byte: UTF-8 glyphs; the byte of
 // the terminal's own character set where it holds the character (a byte of

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/key_codes.h"
 #include "platform/terminal_tty.h"
 
 namespace dbfpeek::platform {
@@ -30,13 +31,66 @@ TerminalDisplay::TerminalDisplay(TtyTerminal& terminal, int width, int height,
   read_size();
 }
 
-void TerminalDisplay::read_size() {
+bool TerminalDisplay::read_size() {
   int lines = 0;
   int columns = 0;
-  if (terminal_.size(lines, columns)) {
-    rows_ = lines;
-    cols_ = columns;
+  if (!terminal_.size(lines, columns)) return false;
+  rows_ = lines;
+  cols_ = columns;
+  return true;
+}
+
+bool TerminalDisplay::terminal_size(int& lines, int& columns) {
+  if (!read_size()) return false;
+  lines = rows_;
+  columns = cols_;
+  return true;
+}
+
+// A grid of another size comes only with a cleared screen: nothing of the old
+// one is kept, and the terminal gets the scroll region of the new one.
+void TerminalDisplay::adopt_grid(int width, int height) {
+  width_ = width;
+  height_ = height;
+  shadow_.assign(static_cast<size_t>(width) * height, unknown);
+  last_cells_.assign(static_cast<size_t>(width) * height, ' ');
+}
+
+// Line H stays out of every scroll. A print area of one line has no region a
+// terminal accepts, and one that is not wholly in view none that helps.
+int TerminalDisplay::wanted_region() const {
+  const int area = height_ - 1;
+  return area >= 2 && rows_ >= area ? area : 0;
+}
+
+void TerminalDisplay::set_region() {
+  region_bottom_ = wanted_region();
+  if (region_bottom_ > 0) {
+    out_ += "\x1b[1;" + std::to_string(region_bottom_) + "r";
+  } else {
+    out_ += "\x1b[r";
   }
+  at_line_ = 0;  // the region moves the cursor
+}
+
+int TerminalDisplay::top_for(const DisplayView& view) const {
+  const int last_print_line = std::max(height_ - 1, 1);
+  const int rows = std::max(rows_, 1);
+  const int bottom = std::clamp(view.rest_line, 1, last_print_line);
+  int top = std::max(1, bottom - rows + 1);
+  if (view.mark_visible) {
+    const int mark = std::clamp(view.mark_line, 1, last_print_line);
+    if (mark < top) {
+      top = mark;
+    } else if (mark > top + rows - 1) {
+      top = mark - rows + 1;
+    }
+  }
+  return top;
+}
+
+int TerminalDisplay::last_shown_line() const {
+  return std::min(shown_line(height_), rows_);
 }
 
 void TerminalDisplay::scrolled() {
@@ -76,21 +130,15 @@ void TerminalDisplay::glyph(uint8_t byte) {
 
 void TerminalDisplay::set_up_terminal() {
   out_ += "\x1b[0m";
-  // Line H stays out of every scroll; on a terminal too small for the grid
-  // there is no such region and scrolls repaint instead.
-  if (fits()) {
-    out_ += "\x1b[1;" + std::to_string(height_ - 1) + "r";
-  } else {
-    out_ += "\x1b[r";
-  }
-  at_line_ = 0;
+  set_region();
   out_ += "\x1b[?25l";
   cursor_state_ = 0;
   set_up_ = true;
 }
 
 void TerminalDisplay::send_line(int line, int first, int last, const uint8_t* cells) {
-  if (line > rows_) return;
+  const int shown = shown_line(line);
+  if (shown < 1 || shown > rows_) return;
   last = std::min({last, width_, cols_});
   first = std::max(first, 1);
   const size_t row = static_cast<size_t>(line - 1) * width_;
@@ -107,7 +155,7 @@ void TerminalDisplay::send_line(int line, int first, int last, const uint8_t* ce
       if (shadow_[row + probe - 1] != cells[row + probe - 1]) end = probe;
       ++probe;
     }
-    cup(line, column);
+    cup(shown, column);
     for (int c = column; c <= end; ++c) {
       glyph(cells[row + c - 1]);
       shadow_[row + c - 1] = cells[row + c - 1];
@@ -142,11 +190,12 @@ void TerminalDisplay::apply_scrolls() {
     pending_clear_ = false;
   }
   if (pending_scrolls_ == 0) return;
+  // Only with the scroll region, whose lines are the grid's own.
   const int area = height_ - 1;
   const int n = std::min(pending_scrolls_, area);
   // A line feed on the last line of the scroll region scrolls the region.
   cup(area, 1);
-  out_.append(static_cast<size_t>(n), '\n');
+  out_.append(static_cast<size_t>(n), static_cast<char>(control::line_feed));
   auto first = shadow_.begin();
   std::copy(first + static_cast<std::ptrdiff_t>(n) * width_,
             first + static_cast<std::ptrdiff_t>(area) * width_, first);
@@ -158,12 +207,12 @@ void TerminalDisplay::apply_scrolls() {
 // Bytes below 128 look the same in every page; the others already on the
 // terminal are drawn again in the new one.
 void TerminalDisplay::resend_page_bytes() {
-  for (int line = 1; line <= std::min(height_, rows_); ++line) {
+  for (int line = std::max(top_, 1); line <= height_ && shown_line(line) <= rows_; ++line) {
     const size_t row = static_cast<size_t>(line - 1) * width_;
     for (int column = 1; column <= std::min(width_, cols_); ++column) {
       const uint16_t shown = shadow_[row + column - 1];
       if (shown < 128 || shown == unknown) continue;
-      cup(line, column);
+      cup(shown_line(line), column);
       glyph(static_cast<uint8_t>(shown));
       if (column >= cols_) {
         at_line_ = 0;
@@ -180,11 +229,11 @@ void TerminalDisplay::place_cursor(const DisplayView& view) {
     cursor_state_ = 0;
     // The hidden cursor waits at the console's cursor, as a text screen's
     // would (a pending wrap at the last column).
-    cup(std::clamp(view.rest_line, 1, std::min(height_, rows_)),
+    cup(std::clamp(shown_line(view.rest_line), 1, last_shown_line()),
         std::clamp(view.rest_column, 1, std::min(width_, cols_)));
     return;
   }
-  const int line = std::clamp(view.mark_line, 1, std::min(height_, rows_));
+  const int line = std::clamp(shown_line(view.mark_line), 1, last_shown_line());
   const int column = std::clamp(view.mark_column, 1, std::min(width_, cols_));
   at_line_ = 0;  // always placed: a wrap may be waiting
   cup(line, column);
@@ -205,25 +254,28 @@ void TerminalDisplay::place_cursor(const DisplayView& view) {
 }
 
 // The undo of set_up_terminal and of place_cursor: the scroll region reset,
-// line H blanked, the cursor at the console's position, its shape the
-// terminal's default, the cursor shown.
+// line H blanked where it is in view, the cursor at the console's position,
+// its shape the terminal's default, the cursor shown.
 std::string TerminalDisplay::restore_sequence(const DisplayView& view) const {
   if (!set_up_) return {};
   int line = view.rest_line;
   int column = view.rest_column;
   // After a filled last column the shell goes on at the start of the next
-  // line, which may be line H: it is blanked at the end.
+  // line, which may be line H: it is blanked at the end. Below the
+  // terminal's last line, a line feed there makes the line.
   if (column > width_) {
     ++line;
     column = 1;
   }
-  line = std::clamp(line, 1, std::min(height_, rows_));
+  const bool below = shown_line(line) > rows_;
+  line = std::clamp(shown_line(line), 1, last_shown_line());
   column = std::clamp(column, 1, std::min(width_, cols_));
   std::string bytes = "\x1b[r";
-  if (height_ <= rows_) {
-    bytes += "\x1b[" + std::to_string(height_) + ";1H\x1b[2K";
+  if (shown_line(height_) <= rows_) {
+    bytes += "\x1b[" + std::to_string(shown_line(height_)) + ";1H\x1b[2K";
   }
   bytes += "\x1b[" + std::to_string(line) + ';' + std::to_string(column) + 'H';
+  if (below) bytes += '\n';
   if (shape_changed_) bytes += linux_console_ ? "\x1b[?0c" : "\x1b[0 q";
   bytes += "\x1b[?25h";
   return bytes;
@@ -234,20 +286,28 @@ void TerminalDisplay::update(const DisplayView& view) {
 }
 
 void TerminalDisplay::draw(const DisplayView& view, bool repaint) {
+  if (view.width != width_ || view.height != height_) adopt_grid(view.width, view.height);
+  const int top = top_for(view);
+  const bool moved = top != top_;
   const bool resend = page_changed_ && set_up_ && !repaint;
   page_changed_ = false;
-  bool touched = pending_clear_ || pending_scrolls_ > 0 || view.mark_visible || repaint || resend;
+  bool touched =
+      pending_clear_ || pending_scrolls_ > 0 || view.mark_visible || repaint || moved || resend;
   for (int line = 0; line < height_ && !touched; ++line) {
     touched = (*view.dirty_first)[line] <= (*view.dirty_last)[line];
   }
   if (touched) {
     if (!set_up_ || repaint) {
       set_up_terminal();
-    } else if (cursor_state_ != 0) {
-      out_ += "\x1b[?25l";  // no cursor flicking over the cells being drawn
-      cursor_state_ = 0;
+    } else {
+      if (cursor_state_ != 0) {
+        out_ += "\x1b[?25l";  // no cursor flicking over the cells being drawn
+        cursor_state_ = 0;
+      }
+      if (region_bottom_ != wanted_region()) set_region();
     }
-    if (repaint || ((pending_clear_ || pending_scrolls_ > 0) && !fits())) {
+    top_ = top;
+    if (repaint || moved || ((pending_clear_ || pending_scrolls_ > 0) && region_bottom_ == 0)) {
       repaint_all(view.cells);
     } else {
       apply_scrolls();
@@ -260,7 +320,7 @@ void TerminalDisplay::draw(const DisplayView& view, bool repaint) {
   } else if (set_up_ && cursor_state_ != 0) {
     place_cursor(view);  // the mark was hidden and nothing else changed
   }
-  out_.append(static_cast<size_t>(pending_bells_), '\a');
+  out_.append(static_cast<size_t>(pending_bells_), static_cast<char>(control::bel));
   pending_bells_ = 0;
   // The undo of what the terminal shows once these bytes are out goes first,
   // so that a signal that arrives while or right after they go out still

@@ -3,7 +3,14 @@
 // each update, using the terminal's own scrolling (a scroll region over the
 // print area) for scrolls. Every byte goes out as a visible glyph, never as a
 // control. Only CUP, EL, ED, DECSTBM, DECTCEM, SGR 0, the cursor-style
-// sequence and BEL are sent.
+// sequence, LF and BEL are sent.
+//
+// The terminal shows a viewport of the grid: its columns from the left, and
+// its lines from the top when the lines down to the console's cursor fit,
+// otherwise the lowest lines that end with the cursor's line (the line of the
+// cursor mark while one is shown), so that what is waited on is in view. The
+// scroll region is used while the whole print area is in view and has at
+// least two lines; otherwise a scroll repaints the viewport.
 //
 // It owns both sides of the screen modes it sets (the scroll region, the
 // cursor's visibility and shape): with every update it composes the bytes that
@@ -29,8 +36,9 @@ class TerminalDisplay : public Display {
   // each time they change.
   using RestoreSink = std::function<void(std::string_view)>;
 
-  // width and height are the grid's; the terminal's own size is read from it
-  // (and again on repaint). `linux_console` selects the Linux console's
+  // width and height are the grid's at start (an update brings a new grid
+  // size with it); the terminal's own size is read from it (and again on
+  // repaint and when asked for). `linux_console` selects the Linux console's
   // cursor-shape sequence instead of DECSCUSR.
   TerminalDisplay(TtyTerminal& terminal, int width, int height, TerminalCharset charset,
                   bool linux_console, RestoreSink restore_sink);
@@ -41,6 +49,8 @@ class TerminalDisplay : public Display {
   // Cells already sent in bytes 128 to 255 are sent again at the next update.
   void select_code_page(CodePage page) override;
   void update(const DisplayView& view) override;
+  // Reads the terminal's size now.
+  bool terminal_size(int& lines, int& columns) override;
 
   // Reads the terminal's size again and repaints what it should show, once
   // the screen has been used. `terminal_reset`: the terminal was given back
@@ -55,8 +65,18 @@ class TerminalDisplay : public Display {
  private:
   static constexpr uint16_t unknown = 0x100;
 
-  void read_size();
-  bool fits() const { return rows_ >= height_ && cols_ >= width_; }
+  bool read_size();
+  void adopt_grid(int width, int height);
+  // The bottom line of the scroll region to use: the print area's, or 0 for
+  // none (the whole terminal; scrolls repaint).
+  int wanted_region() const;
+  void set_region();
+  // The grid line shown on the terminal's first line for this view.
+  int top_for(const DisplayView& view) const;
+  // The terminal line a grid line is shown on (maybe outside 1..rows_), and
+  // the last terminal line that shows a grid line.
+  int shown_line(int line) const { return line - top_ + 1; }
+  int last_shown_line() const;
   void set_up_terminal();
   void cup(int line, int column);
   void glyph(uint8_t byte);
@@ -77,6 +97,8 @@ class TerminalDisplay : public Display {
   RestoreSink restore_sink_;
   int rows_;
   int cols_;
+  int top_ = 1;             // the viewport's first grid line
+  int region_bottom_ = -1;  // the scroll region set: -1 unknown, 0 none
   std::vector<uint16_t> shadow_;
   std::vector<uint8_t> last_cells_;
   DisplayView last_view_;

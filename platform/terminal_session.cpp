@@ -3,6 +3,7 @@
 #include "platform/terminal_session.h"
 
 #include <cerrno>
+#include <csignal>
 #include <utility>
 
 #include <poll.h>
@@ -104,7 +105,12 @@ std::string& TerminalSession::pending() {
 }
 
 bool TerminalSession::read_available() {
-  return tty_->read_available();
+  const bool any = tty_->read_available();
+  // A keyboard terminal that has hung up gives no more keys, and no SIGHUP
+  // may come (it was not the controlling terminal, or a multiplexer dropped
+  // it): the run ends as on SIGHUP.
+  if (tty_->hung_up()) end_by_signal(SIGHUP);
+  return any;
 }
 
 bool TerminalSession::wait_input(int timeout_ms) {

@@ -67,7 +67,9 @@ class TerminalSession : public Terminal {
   bool wait_readable(int fd);
 
   // The keys' side, when the keys come from the terminal. wait_input takes
-  // the step after every sleep.
+  // the step after every sleep. A terminal found hung up when it is read
+  // ends the run as SIGHUP does (restored where it can be, then the process
+  // dies by SIGHUP), so a wait never turns into a busy loop.
   std::string& pending() override;
   bool read_available() override;
   bool wait_input(int timeout_ms) override;

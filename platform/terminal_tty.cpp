@@ -14,6 +14,8 @@
 
 namespace dbfpeek::platform {
 namespace {
+// What poll reports for a terminal whose other side is gone.
+constexpr short hang_up_events = POLLHUP | POLLERR | POLLNVAL;
 // Bytes read from the terminal and not yet taken are held up to this many;
 // beyond it the rest stays in the terminal, which then holds back the sender.
 constexpr size_t pending_limit = 4096;
@@ -67,10 +69,17 @@ bool TtyTerminal::size(int& lines, int& columns) const {
   return false;
 }
 
+namespace {
+// The cursor position query (DSR 6) and the start of its answer, which is
+// CSI line ; column R.
+constexpr std::string_view cursor_position_query = "\x1b[6n";
+constexpr std::string_view control_sequence_introducer = "\x1b[";
+}  // namespace
+
 bool take_cursor_report(std::string& bytes, int& line, int& column) {
-  for (size_t start = bytes.find("\x1b["); start != std::string::npos;
-       start = bytes.find("\x1b[", start + 1)) {
-    size_t at = start + 2;
+  for (size_t start = bytes.find(control_sequence_introducer); start != std::string::npos;
+       start = bytes.find(control_sequence_introducer, start + 1)) {
+    size_t at = start + control_sequence_introducer.size();
     int numbers[2] = {0, 0};
     bool ok = true;
     for (int k = 0; k < 2 && ok; ++k) {
@@ -104,7 +113,7 @@ bool TtyTerminal::query_cursor(int& line, int& column, int timeout_ms) {
     quiet.c_cc[VTIME] = 0;
     changed = tcsetattr(in_fd_, TCSANOW, &quiet) == 0;
   }
-  write("\x1b[6n");
+  write(cursor_position_query);
   // Keys typed before the question stay ahead of what follows it.
   std::string arrived;
   bool found = false;
@@ -142,7 +151,7 @@ void TtyTerminal::read_now() {
     pollfd p{in_fd_, POLLIN, 0};
     int r = ::poll(&p, 1, 0);
     if (r < 0 && errno == EINTR) continue;
-    if (r <= 0 || !(p.revents & POLLIN)) return;
+    if (r <= 0 || !(p.revents & (POLLIN | hang_up_events))) return;
     // A SIGINT that arrived while the queue was looked at may be older than
     // the bytes now waiting: they stay until the interrupt has been taken,
     // so that it is seen before them.
@@ -150,7 +159,13 @@ void TtyTerminal::read_now() {
     char buffer[pending_limit];
     ssize_t n = ::read(in_fd_, buffer, pending_limit - pending_.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n <= 0) {
+      // Nothing to read although the terminal said so: the end, when it has
+      // hung up (in raw mode a live terminal reads 0 bytes only when someone
+      // else took them first).
+      if ((n < 0 && errno == EIO) || (n <= 0 && (p.revents & hang_up_events))) hung_up_ = true;
+      return;
+    }
     pending_.append(buffer, static_cast<size_t>(n));
   }
 }

@@ -56,6 +56,11 @@ class TtyTerminal : public Terminal {
   bool wait_input(int timeout_ms) override;
   void discard_input() override;
 
+  // The terminal has hung up: its other side is gone (a read at the end of
+  // file, or POLLHUP, with nothing to read) or reading it fails with EIO. No
+  // key will come from it again.
+  bool hung_up() const { return hung_up_; }
+
  private:
   // Reads what is there now into pending(); false at end or error.
   void read_now();
@@ -64,6 +69,7 @@ class TtyTerminal : public Terminal {
   int out_fd_;
   int owned_[2];
   bool raw_ = false;
+  bool hung_up_ = false;
   termios start_{};
   termios raw_settings_{};
   std::string pending_;

@@ -19,6 +19,17 @@ Text type_name(const Text& type) {
   return p > 0 ? middle_part(type_name_table, p, 10) : Text("????????? ");
 }
 
+// A value of the header summary, printed as its type prints.
+void print_fact(Console& c, RecordNumber value) {
+  c.print_single(value, PrintEnd::stay);
+}
+void print_fact(Console& c, int16_t value) {
+  c.print_int(value, PrintEnd::stay);
+}
+void print_fact(Console& c, const Text& value) {
+  c.print_text(value, PrintEnd::stay);
+}
+
 }  // namespace
 
 Text wait_for_key(KeyboardInput& keyboard) {
@@ -54,18 +65,18 @@ bool Viewer::show_structure() {
   c.print_int(h.version, PrintEnd::new_line);
   c.print_text("", PrintEnd::new_line);
 
-  c.print_text("Total Records.... ", PrintEnd::stay);
-  c.print_single(h.record_count, PrintEnd::stay);
-  right("Memo Flag........  ", h.memo);
-  c.print_text("Record Size...... ", PrintEnd::stay);
-  c.print_int(h.record_length, PrintEnd::stay);
-  right("Production MDX...  ", h.production_mdx);
-  c.print_text("Fields/Record ... ", PrintEnd::stay);
-  c.print_int(h.field_count, PrintEnd::stay);
-  right("Encryption.......  ", h.encryption);
-  c.print_text("Last Update......  ", PrintEnd::stay);
-  c.print_text(h.last_update, PrintEnd::stay);
-  right("IsMarked.........  ", h.marked);
+  // The summary, two facts to a line: a label and its value, and from column
+  // 40 another label and its value.
+  auto facts = [&c, &right](const Text& label, const auto& value, const Text& right_label,
+                            const Text& right_value) {
+    c.print_text(label, PrintEnd::stay);
+    print_fact(c, value);
+    right(right_label, right_value);
+  };
+  facts("Total Records.... ", h.record_count, "Memo Flag........  ", h.memo);
+  facts("Record Size...... ", h.record_length, "Production MDX...  ", h.production_mdx);
+  facts("Fields/Record ... ", h.field_count, "Encryption.......  ", h.encryption);
+  facts("Last Update......  ", h.last_update, "IsMarked.........  ", h.marked);
 
   c.print_text("", PrintEnd::new_line);
   c.print_text("Field  Field Name  Type       Width    Dec    Index", PrintEnd::new_line);

@@ -60,7 +60,7 @@ void Console::write_byte(uint8_t byte) {
     case control::tab:  // HT: blanks to the next tab stop
       do {
         show_byte(' ');
-      } while (column_ <= width() && (column_ - 1) % 8 != 0);
+      } while (column_ <= width() && (column_ - 1) % tab_stop_width != 0);
       break;
     case control::line_feed:        // LF
     case control::carriage_return:  // CR
@@ -123,9 +123,9 @@ void Console::stream_byte(uint8_t byte) {
       stream_column_ = 1;
       return;
     case control::tab:  // HT
-      // The output has no right edge: tab stops go on every 8 columns.
-      stream_->write_byte('\t');
-      stream_column_ += 8 - (stream_column_ - 1) % 8;
+      // The output has no right edge: its tab stops never end.
+      stream_->write_byte(static_cast<char>(control::tab));
+      stream_column_ += tab_stop_width - (stream_column_ - 1) % tab_stop_width;
       return;
     default:
       stream_->write_byte(static_cast<char>(byte));
@@ -190,8 +190,9 @@ void Console::finish(PrintEnd end) {
       break;
     case PrintEnd::next_zone: {
       const int c = current_column();
-      const int blanks = 14 - (c - 1) % 14;
-      if (c + blanks + 13 <= width()) {
+      // The next zone only when a whole zone fits on the line from it.
+      const int blanks = print_zone_width - (c - 1) % print_zone_width;
+      if (c + blanks + print_zone_width - 1 <= width()) {
         write_blanks(blanks);
       } else {
         end_line();
@@ -226,8 +227,11 @@ void Console::tab_to(int column) {
   }
 }
 
+// On the screen route the blank screen takes the terminal's size of now; the
+// stream route keeps the width of the start for the whole output.
 void Console::clear_screen() {
   scroll_before_first_write_ = false;
+  if (!stream_) screen_.take_terminal_size();
   screen_.clear();
   line_ = 1;
   column_ = 1;

@@ -16,6 +16,11 @@ class OutputStream;
 
 enum class PrintEnd { stay, next_zone, new_line };
 
+// Tab stops stand every tab_stop_width columns, on both routes and in the line
+// editor's answer; print zones start every print_zone_width columns.
+inline constexpr int tab_stop_width = 8;
+inline constexpr int print_zone_width = 14;
+
 class Console {
  public:
   // Screen route when `stream` is null; otherwise the stream route, writing to

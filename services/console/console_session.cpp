@@ -58,15 +58,16 @@ void ConsoleSession::enter_raw_mode() {
   terminal_->enter_raw_mode();
 }
 
-// W and H are the terminal's size at start; the display draws the grid on
-// the terminal unless TERM is dumb.
+// W and H follow the terminal's size at start (grid_size_for); the display
+// draws the grid on the terminal unless TERM is dumb.
 void ConsoleSession::make_display() {
   if (!terminal_->has_terminal()) return;
   int lines = 0;
   int columns = 0;
-  if (terminal_->size(lines, columns) && lines >= 2) {
-    width_ = columns;
-    height_ = lines;
+  if (terminal_->size(lines, columns)) {
+    const GridSize size = grid_size_for(lines, columns);
+    width_ = size.width;
+    height_ = size.height;
   }
   if (routes_.dumb) return;
   platform::TerminalCharset charset;

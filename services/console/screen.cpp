@@ -10,9 +10,19 @@
 
 namespace dbfpeek {
 
+namespace {
+// The lines the viewer's pages are made for: 24 printed lines and one below.
+constexpr int layout_print_lines = 24;
+}  // namespace
+
+GridSize grid_size_for(int lines, int columns) {
+  if (lines == layout_print_lines) lines = layout_print_lines + 1;
+  return GridSize{std::clamp(columns, 1, max_grid_width), std::clamp(lines, 2, max_grid_height)};
+}
+
 Screen::Screen(int width, int height, platform::Display* display)
-    : width_(std::max(width, 1)),
-      height_(std::max(height, 2)),
+    : width_(std::clamp(width, 1, max_grid_width)),
+      height_(std::clamp(height, 2, max_grid_height)),
       display_(display),
       cells_(static_cast<size_t>(width_) * height_, ' '),
       dirty_first_(height_, INT_MAX),
@@ -81,6 +91,22 @@ void Screen::clear() {
   std::fill(dirty_last_.begin(), dirty_last_.end(), 0);
   if (display_) display_->cleared();
   if (label_line_on_) show_label_line();
+}
+
+bool Screen::take_terminal_size() {
+  int lines = 0;
+  int columns = 0;
+  if (!display_ || !display_->terminal_size(lines, columns)) return false;
+  const GridSize size = grid_size_for(lines, columns);
+  if (size.width == width_ && size.height == height_) return false;
+  width_ = size.width;
+  height_ = size.height;
+  cells_.assign(static_cast<size_t>(width_) * height_, ' ');
+  dirty_first_.assign(static_cast<size_t>(height_), INT_MAX);
+  dirty_last_.assign(static_cast<size_t>(height_), 0);
+  cursor_line_ = std::min(cursor_line_, height_);
+  cursor_column_ = std::min(cursor_column_, width_);
+  return true;
 }
 
 void Screen::select_code_page(platform::CodePage page) {

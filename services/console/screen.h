@@ -1,6 +1,10 @@
 // The screen: a grid of H lines by W columns of one-byte cells, the truth of
 // what is shown. A display (the real terminal, or none in tests) mirrors every
 // change of the grid. Lines and columns count from 1.
+//
+// The grid's size follows the terminal's (grid_size_for) when the program
+// starts and, on the screen route, whenever the screen is cleared; in between
+// it stays, whatever the terminal does, so nothing printed is laid out again.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +21,25 @@ class Display;
 }
 
 enum class CursorShape { underline, block };
+
+// The largest grid: no real terminal is bigger, and a terminal that claims to
+// be shows the grid in its top-left part. It bounds the memory of the grid
+// and of its mirror whatever size the terminal reports.
+constexpr int max_grid_width = 1000;
+constexpr int max_grid_height = 500;
+
+struct GridSize {
+  int width;
+  int height;
+};
+
+// The grid for a terminal of `lines` by `columns`. The viewer's pages are
+// made for a print area of 24 lines with one more line below it, so a
+// terminal of exactly 24 lines gets a grid of 25, whose line 25 (never printed
+// on) lies below the terminal's last line. Any other height is the terminal's
+// own; at least 2 lines (a print area of one line and line H), at least one
+// column, and no more than the largest grid.
+GridSize grid_size_for(int lines, int columns);
 
 class Screen {
  public:
@@ -39,6 +62,10 @@ class Screen {
   void scroll_print_area();
   // Every cell blank (line H shows the label line when it is switched on).
   void clear();
+  // Takes the grid size for the terminal's size as the display reports it
+  // now, dropping the cells: called right before clear(). False when the size
+  // stays (no display, or the same size).
+  bool take_terminal_size();
   void bell();
 
   // The character set the cell bytes are shown in (code page 437 until told

@@ -5,6 +5,7 @@
 #include <array>
 #include <string_view>
 
+#include "platform/key_codes.h"
 #include "services/files/viewer_error.h"
 
 namespace dbfpeek {
@@ -133,7 +134,7 @@ QualifiedName qualify_name(const Text& name, const CurrentDirectory& current_dir
   for (char c : rest) {
     if (++length > static_cast<std::size_t>(max_qualified_length)) bad_name();
     auto code = static_cast<unsigned char>(c);
-    if (code < 32 || code >= 127) bad_name();
+    if (!platform::control::is_printable_ascii(code)) bad_name();
     if (forbidden_characters.find(c) != std::string_view::npos) bad_name();
     typed += TextOps::upper_letter(c);
   }

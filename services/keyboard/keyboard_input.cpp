@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "platform/key_codes.h"
 #include "platform/key_source.h"
 #include "services/files/program_end.h"
 #include "services/files/viewer_error.h"
@@ -13,6 +14,7 @@
 namespace dbfpeek {
 
 using platform::Key;
+namespace control = platform::control;
 
 KeyboardInput::KeyboardInput(std::vector<std::string> args, Console& console,
                              platform::KeySource& keys)
@@ -30,7 +32,7 @@ Text KeyboardInput::command_tail() const {
   Text copy;
   for (size_t i = from; i < tail.size(); ++i) {
     const char c = tail[i];
-    if (c == '\r' || c == '\0') break;
+    if (c == control::carriage_return || c == control::nul) break;
     copy += TextOps::upper_letter(c);
   }
   return copy;
@@ -57,7 +59,8 @@ Text KeyboardInput::poll_key() {
         return Text(1, static_cast<char>(key->code));
       case Key::Kind::extended:
         if (is_known_extended_key(key->code)) {
-          return Text{'\0', static_cast<char>(key->code)};
+          // Two bytes: NUL, then the scan code.
+          return Text{static_cast<char>(control::nul), static_cast<char>(key->code)};
         }
         break;  // an unknown extended key is dropped
       case Key::Kind::ctrl_break:

@@ -56,7 +56,7 @@ enum class Edit {
   word_right,         // to the first byte of the next word
   erase_to_end,       // removes everything from the position on
   erase_answer,       // removes the whole answer
-  tab,                // blanks up to the next multiple of 8
+  tab,                // blanks up to the next tab stop
   switch_mode,        // overtype to insert mode and back
   switch_label_line,  // the function-key label line on or off
   brk,                // the break
@@ -193,6 +193,16 @@ Key LineEditor::next_key() {
       }
     }
     show_cursor_mark();
+    // While the keys are awaited the console's cursor stands after the
+    // answer (a filled last column: the pending wrap). A signal that ends or
+    // stops the program gives the terminal back there, so what the shell
+    // prints then goes after the answer.
+    if (echo_ && answer_.empty()) {
+      console_.set_cursor(start_line_, start_column_);
+    } else if (echo_) {
+      const int last = static_cast<int>(answer_.size()) - 1;
+      console_.set_cursor(line_of(last), column_of(last) + 1);
+    }
     console_.flush();
     if (keys_.redirected()) {
       auto key = keys_.take_key();  // reads the next byte, sleeping until it comes
@@ -293,7 +303,7 @@ void LineEditor::word_right() {
 }
 
 void LineEditor::tab() {
-  type(Text(static_cast<size_t>(8 - position_ % 8), ' '));
+  type(Text(static_cast<size_t>(tab_stop_width - position_ % tab_stop_width), ' '));
 }
 
 // Every key but the typed ones, by the key table.

@@ -82,7 +82,9 @@ std::string hex(const std::vector<char32_t>& chars) {
 class CodePageGlyphs : public ::testing::TestWithParam<int> {};
 
 TEST_P(CodePageGlyphs, HighBytesShowPythonsDecoding) {
-  if (access(python, X_OK) != 0) GTEST_SKIP() << python << " is missing: no decoding to compare";
+  // python3 is one of the test dependencies tools/ensure-deps installs; a
+  // missing one fails here rather than leave the tables unchecked.
+  ASSERT_EQ(access(python, X_OK), 0) << python << " is missing: no decoding to compare";
   const auto page = static_cast<CodePage>(GetParam());
   auto expected = python_cells(platform::code_page_codec(page));
   ASSERT_EQ(expected.size(), 128u) << platform::code_page_codec(page);

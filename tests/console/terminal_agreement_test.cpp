@@ -10,12 +10,14 @@
 #include <vterm.h>
 #include <ostream>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 
 #include "platform/cp437.h"
 #include "services/console/console.h"
 #include "services/console/screen.h"
+#include "tests/console/sized_display.h"
 #include "tests/console_driver/console_ops.h"
 #include "tests/harness/pty_session.h"
 
@@ -30,22 +32,56 @@ std::string cup(int line, int column) {
   return "\x1b[" + std::to_string(line) + ";" + std::to_string(column) + "H";
 }
 
-// The first difference between the emulator and the grid, or "".
-std::string difference(const PtySession& term, const Screen& screen) {
-  for (int line = 1; line <= screen.height(); ++line) {
-    for (int column = 1; column <= screen.width(); ++column) {
-      const char32_t want = platform::cp437_code_point(screen.cell(line, column));
-      const char32_t got = term.cell_char(line, column);
+// What part of the grid the terminal shows: the grid line on its first line,
+// and how many of its lines and columns show grid cells. The lines from the
+// top while the console's cursor (and the cursor mark while it is shown) is
+// among them; otherwise the lowest lines that end with it.
+struct Viewport {
+  int top = 1;
+  int lines = 0;
+  int columns = 0;
+};
+
+Viewport viewport(const PtySession& term, const Console& console, const Screen& screen) {
+  const int rows = term.rows();
+  const int last_print_line = screen.height() - 1;
+  const int bottom = std::clamp(console.cursor_line(), 1, last_print_line);
+  Viewport v;
+  v.top = std::max(1, bottom - rows + 1);
+  if (screen.cursor_visible()) {
+    const int mark = std::clamp(screen.cursor_mark_line(), 1, last_print_line);
+    if (mark < v.top) {
+      v.top = mark;
+    } else if (mark > v.top + rows - 1) {
+      v.top = mark - rows + 1;
+    }
+  }
+  v.lines = std::min(screen.height() - v.top + 1, rows);
+  v.columns = std::min(screen.width(), term.columns());
+  return v;
+}
+
+// The first difference between the emulator and the grid, or "". Cells of
+// the terminal beyond the grid are blank.
+std::string difference(const PtySession& term, const Console& console, const Screen& screen) {
+  const Viewport v = viewport(term, console, screen);
+  for (int row = 1; row <= term.rows(); ++row) {
+    for (int column = 1; column <= term.columns(); ++column) {
+      const bool on_grid = row <= v.lines && column <= v.columns;
+      const char32_t want =
+          on_grid ? platform::cp437_code_point(screen.cell(v.top + row - 1, column)) : U' ';
+      const char32_t got = term.cell_char(row, column);
       if (want != got) {
-        return "cell " + std::to_string(line) + "," + std::to_string(column) + ": want U+" +
-               std::to_string(want) + " got U+" + std::to_string(got) + "\n" + term.screen_text();
+        return "cell " + std::to_string(row) + "," + std::to_string(column) + " (grid from line " +
+               std::to_string(v.top) + "): want U+" + std::to_string(want) + " got U+" +
+               std::to_string(got) + "\n" + term.screen_text();
       }
     }
   }
   if (screen.cursor_visible() != term.cursor_visible()) return "cursor visibility";
   if (screen.cursor_visible()) {
-    if (term.cursor_line() != screen.cursor_mark_line() ||
-        term.cursor_column() != screen.cursor_mark_column()) {
+    if (term.cursor_line() != std::clamp(screen.cursor_mark_line() - v.top + 1, 1, v.lines) ||
+        term.cursor_column() != std::min(screen.cursor_mark_column(), v.columns)) {
       return "cursor at " + std::to_string(term.cursor_line()) + "," +
              std::to_string(term.cursor_column());
     }
@@ -67,23 +103,45 @@ void expect_nothing_else_changed(const PtySession& term) {
 }
 
 // Where the shell goes on: the console's cursor, or the next line's start
-// after a filled line.
-void expect_restored(PtySession& term, int rows, int columns, int line, int column) {
+// after a filled line (made with a line feed below the terminal's last
+// line). Line H is blank where it is in view.
+void expect_restored(PtySession& term, const Viewport& v, int height, int line, int column) {
   expect_settings_restored(term);
-  if (column > columns) {
+  const int rows = term.rows();
+  if (column > v.columns) {
     ++line;
     column = 1;
   }
+  const int shown = line - v.top + 1;
   EXPECT_TRUE(term.cursor_visible());
-  EXPECT_EQ(term.cursor_line(), line);
+  EXPECT_EQ(term.cursor_line(), std::clamp(shown, 1, rows));
   EXPECT_EQ(term.cursor_column(), column);
-  EXPECT_EQ(term.row_text(rows), std::string(static_cast<size_t>(columns), ' '));
+  if (height - v.top + 1 <= rows) {
+    EXPECT_EQ(term.row_text(height - v.top + 1),
+              std::string(static_cast<size_t>(term.columns()), ' '));
+  }
+  if (shown > rows) {
+    EXPECT_EQ(term.row_text(rows), std::string(static_cast<size_t>(term.columns()), ' '));
+  }
   // With the scroll region gone a line feed on the last line scrolls the
-  // whole screen into the scrollback.
+  // whole screen into the scrollback (the emulator keeps no scrollback of a
+  // one-line screen).
+  if (rows < 2) return;
   const int before = term.scrollback_lines();
   const std::string probe = cup(rows, 1) + "\n";
   vterm_input_write(term.emulator(), probe.data(), probe.size());
   EXPECT_EQ(term.scrollback_lines(), before + 1);
+}
+
+// The driver's last step: the program ends normally and gives the terminal
+// back where the console's cursor stands.
+void end_and_expect_restored(PtySession& term, const Console& console, const Screen& screen) {
+  const Viewport last = viewport(term, console, screen);
+  term.send("g");
+  ASSERT_TRUE(term.wait_exit());
+  EXPECT_EQ(term.exit_code(), 0);
+  expect_nothing_else_changed(term);
+  expect_restored(term, last, screen.height(), console.cursor_line(), console.cursor_column());
 }
 
 struct AgreementCase {
@@ -112,9 +170,10 @@ TEST_P(TerminalAgreement, EveryStepShowsTheGrid) {
   options.before_start = cup(c.start_line, 1);
   PtySession term(options);
 
-  Screen screen(c.columns, c.rows);
+  const GridSize grid = grid_size_for(c.rows, c.columns);
+  Screen screen(grid.width, grid.height);
   Console console(screen, nullptr, c.start_line, 1);
-  const auto ops = testing::make_console_ops(c.seed, steps, c.columns, c.rows);
+  const auto ops = testing::make_console_ops(c.seed, steps, grid.width, grid.height);
   // Keys typed before raw mode would be echoed by the pty itself.
   ASSERT_TRUE(term.wait_for_output("\x1b[6n"));
   for (int k = 0; k < steps; ++k) {
@@ -122,23 +181,72 @@ TEST_P(TerminalAgreement, EveryStepShowsTheGrid) {
     // The start position query, then one query after each step.
     ASSERT_TRUE(term.wait_for_output("\x1b[6n", k + 2)) << "step " << k;
     testing::apply_console_op(console, ops[static_cast<size_t>(k)]);
-    const std::string diff = difference(term, screen);
+    const std::string diff = difference(term, console, screen);
     ASSERT_EQ(diff, "") << "seed " << c.seed << " step " << k;
   }
-  term.send("g");
-  ASSERT_TRUE(term.wait_exit());
-  EXPECT_EQ(term.exit_code(), 0);
-  expect_nothing_else_changed(term);
-  expect_restored(term, c.rows, c.columns, console.cursor_line(), console.cursor_column());
+  end_and_expect_restored(term, console, screen);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, TerminalAgreement,
                          ::testing::Values(AgreementCase{1, 25, 80, 5, "C.UTF-8"},
-                                         AgreementCase{2, 25, 80, 1, "C.UTF-8"},
-                                         AgreementCase{3, 25, 80, 25, "C.UTF-8"},
-                                         AgreementCase{4, 25, 80, 12, "C.UTF-8"},
-                                         AgreementCase{5, 12, 40, 3, "C.UTF-8"},
-                                         AgreementCase{6, 30, 100, 30, "C.UTF-8"}));
+                                           AgreementCase{2, 25, 80, 1, "C.UTF-8"},
+                                           AgreementCase{3, 25, 80, 25, "C.UTF-8"},
+                                           AgreementCase{4, 25, 80, 12, "C.UTF-8"},
+                                           AgreementCase{5, 12, 40, 3, "C.UTF-8"},
+                                           AgreementCase{6, 30, 100, 30, "C.UTF-8"},
+                                           // The grid of 25 lines: line 25 off-screen.
+                                           AgreementCase{7, 24, 80, 24, "C.UTF-8"},
+                                           AgreementCase{8, 24, 80, 3, "C.UTF-8"},
+                                           // No scroll region of one line: scrolls repaint.
+                                           AgreementCase{9, 2, 40, 2, "C.UTF-8"},
+                                           AgreementCase{10, 3, 30, 1, "C.UTF-8"},
+                                           // A grid of 2 lines, of which one is in view.
+                                           AgreementCase{11, 1, 40, 1, "C.UTF-8"}));
+
+// The terminal is resized between steps: it shows the viewport of the grid
+// at once, and the grid takes the new size at its next clear.
+TEST(TerminalViewport, ResizesShowTheViewportAndTheNextClearTakesTheSize) {
+  const uint32_t seed = 21;
+  const int steps = 800;
+  struct Resize {
+    int step, rows, columns;
+  };
+  const Resize resizes[] = {{150, 12, 60}, {300, 30, 90}, {450, 5, 80}, {600, 24, 80}};
+  PtyOptions options;
+  options.argv = {DBFPEEK_CONSOLE_DRIVER, "random", std::to_string(seed), std::to_string(steps),
+                  "normal"};
+  PtySession term(options);
+  testing::SizedDisplay size(25, 80);
+  Screen screen(80, 25, &size);
+  Console console(screen, nullptr, 1, 1);
+  const auto ops = testing::make_console_ops(seed, steps, 80, 25);
+  ASSERT_TRUE(term.wait_for_output("\x1b[6n"));
+  int taken = 0;
+  for (int k = 0; k < steps; ++k) {
+    for (const Resize& r : resizes) {
+      if (r.step != k) continue;
+      // The repaint sets the terminal up again, beginning with SGR 0.
+      int set_ups = 0;
+      for (size_t at = term.raw_output().find("\x1b[0m"); at != std::string::npos;
+           at = term.raw_output().find("\x1b[0m", at + 1)) {
+        ++set_ups;
+      }
+      term.resize(r.rows, r.columns);
+      size.resize(r.rows, r.columns);
+      ASSERT_TRUE(term.wait_for_output("\x1b[0m", set_ups + 1)) << "resize at step " << k;
+      ASSERT_EQ(difference(term, console, screen), "") << "resized at step " << k;
+    }
+    term.send("g");
+    ASSERT_TRUE(term.wait_for_output("\x1b[6n", k + 2)) << "step " << k;
+    const int height = screen.height();
+    testing::apply_console_op(console, ops[static_cast<size_t>(k)]);
+    if (screen.height() != height) ++taken;
+    ASSERT_EQ(difference(term, console, screen), "") << "step " << k;
+  }
+  // Each new size was taken by a clear.
+  EXPECT_GE(taken, 3);
+  end_and_expect_restored(term, console, screen);
+}
 
 TEST(TerminalGlyphs, EveryByteIsShownAsItsGlyphAndNeverActs) {
   // All 256 bytes through write_text on a terminal; the shown ones as cells.
@@ -202,17 +310,17 @@ TEST_P(TerminalEnds, GiveTheTerminalBack) {
   EXPECT_EQ(term.row_text(1).substr(0, 7), "shell$ ");
   EXPECT_EQ(term.row_text(2).substr(0, 5), "ready");
   expect_nothing_else_changed(term);
-  expect_restored(term, 25, 80, 2, 6);
+  expect_restored(term, Viewport{1, 25, 80}, 25, 2, 6);
   // The shape of the start: the terminal's default.
   EXPECT_NE(term.raw_output().find("\x1b[0 q"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, TerminalEnds,
                          ::testing::Values(EndCase{"Normal", "normal", 0, 0, 0},
-                                         EndCase{"Unwinding", "unwind", 0, 3, 0},
-                                         EndCase{"Sigterm", "wait", SIGTERM, -1, SIGTERM},
-                                         EndCase{"Sighup", "wait", SIGHUP, -1, SIGHUP},
-                                         EndCase{"Sigquit", "wait", SIGQUIT, -1, SIGQUIT}),
+                                           EndCase{"Unwinding", "unwind", 0, 3, 0},
+                                           EndCase{"Sigterm", "wait", SIGTERM, -1, SIGTERM},
+                                           EndCase{"Sighup", "wait", SIGHUP, -1, SIGHUP},
+                                           EndCase{"Sigquit", "wait", SIGQUIT, -1, SIGQUIT}),
                          [](const ::testing::TestParamInfo<EndCase>& info) {
                            return std::string(info.param.name);
                          });

@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "tests/harness/dbf_fixture.h"
+#include "tests/harness/program_dir.h"
 #include "tests/harness/pty_session.h"
+#include "tests/harness/row_text.h"
 #include "tests/harness/temp_dir.h"
 
 namespace dbfpeek::testing {
@@ -29,13 +32,10 @@ TableSpec place_table(uint8_t language_driver) {
   return t;
 }
 
-class CodePages : public ::testing::Test {
+class CodePages : public ProgramInDir {
  protected:
-  void SetUp() override { ASSERT_EQ(::chdir(dir.path().c_str()), 0); }
-  void TearDown() override { ASSERT_EQ(::chdir("/"), 0); }
-  PtyOptions options(const std::string& table, std::vector<std::string> env = {}) {
-    PtyOptions o;
-    o.argv = {DBFPEEK_BINARY, table};
+  static PtyOptions options(const std::string& table, std::vector<std::string> env = {}) {
+    PtyOptions o = program_options({table});
     o.env = std::move(env);
     return o;
   }
@@ -46,7 +46,7 @@ class CodePages : public ::testing::Test {
     EXPECT_TRUE(run.wait_for_text("Continue"));
     for (int line = 1; line <= 24; ++line) {
       const std::string row = run.row_text(line);
-      if (row.rfind("LUGAR", 0) == 0) return row.substr(0, row.find_last_not_of(' ') + 1);
+      if (row.rfind("LUGAR", 0) == 0) return trimmed(row);
     }
     return "";
   }
@@ -57,7 +57,6 @@ class CodePages : public ::testing::Test {
     EXPECT_EQ(std::system(cmd.c_str()), 0);
     return read_file(dir.path() / "out");
   }
-  TempDir dir;
 };
 
 TEST_F(CodePages, WindowsTableShowsItsLettersOnUtf8Terminal) {
@@ -98,8 +97,13 @@ TEST_F(CodePages, StreamRouteWritesTheStoredBytesWhateverTheDriver) {
 
 TEST_F(CodePages, UninstalledUtf8LocaleStillGetsUtf8) {
   dir.write("PLACE.DBF", build_table(place_table(0x57)));
+  // With LOCPATH naming an empty directory no locale is installed, so
+  // en_US.UTF-8 is missing also on a system that has it.
+  std::filesystem::create_directory(dir.path() / "no-locales");
+  const std::string no_locales = "LOCPATH=" + (dir.path() / "no-locales").string();
   for (const std::vector<std::string>& env :
-       {std::vector<std::string>{"LANG=xx_YY.UTF-8", "LC_ALL", "LC_CTYPE"},
+       {std::vector<std::string>{"LANG=en_US.UTF-8", no_locales, "LC_ALL", "LC_CTYPE"},
+        std::vector<std::string>{"LANG=xx_YY.UTF-8", "LC_ALL", "LC_CTYPE"},
         std::vector<std::string>{"LANG=C", "LC_CTYPE=xx_YY.utf8", "LC_ALL"},
         std::vector<std::string>{"LANG=C", "LC_ALL=xx_YY.UTF-8@euro"}}) {
     PtySession run(options("PLACE", env));
@@ -202,6 +206,46 @@ TEST_F(CodePages, TypedCharactersAtTheRecordNumberPromptAreBytesOfTheTablesSet) 
     ASSERT_TRUE(run.wait_for_text("Record Number  2"));
     run.send("n");
     ASSERT_TRUE(run.wait_exit());
+  }
+}
+
+// The answer's bytes themselves: with standard output in a file the accepted
+// answer is written there after the prompt, byte for byte, while the screen
+// shows it as it is typed. Each page holds its own share of é ñ ö │; the rest
+// ring the bell, as do the CJK character and the emoji.
+TEST_F(CodePages, TypedRecordNumberIsOneByteACharacterInTheTablesSet) {
+  struct Case {
+    uint8_t driver;
+    std::string answer;
+    const char* shown;
+    int bells;
+  };
+  for (const Case& c : {Case{0, "\x82\xa4\x94\xb3", "éñö│", 2},
+                        Case{0x57, "\xe9\xf1\xf6", "éñö", 3}, Case{0x65, "\xb3", "│", 5}}) {
+    dir.write("PLACE.DBF", build_table(place_table(c.driver)));
+    const auto out = dir.path() / "out";
+    PtyOptions o = options("PLACE");
+    o.stdout_path = out.string();
+    PtySession run(o);
+    const auto output_holds = [&](const std::string& text) {
+      return run.wait_for([&] { return read_file(out).find(text) != std::string::npos; });
+    };
+    ASSERT_TRUE(output_holds("List records (Y/N)? ")) << int{c.driver};
+    run.send("y");
+    ASSERT_TRUE(output_holds("Continue")) << int{c.driver};
+    run.send("g");
+    ASSERT_TRUE(output_holds("Record Number? ")) << int{c.driver};
+    run.send(typed);
+    ASSERT_TRUE(run.wait_for([&] { return run.bell_count() == c.bells; })) << int{c.driver};
+    ASSERT_TRUE(run.wait_for_text(c.shown)) << int{c.driver};
+    run.send("\r");
+    ASSERT_TRUE(output_holds("Redo from start")) << int{c.driver};
+    EXPECT_NE(read_file(out).find("Record Number? " + c.answer + "\r\n"), std::string::npos)
+        << int{c.driver};
+    run.send("2\r");
+    ASSERT_TRUE(output_holds("Record Number  2")) << int{c.driver};
+    run.send("n");
+    ASSERT_TRUE(run.wait_exit()) << int{c.driver};
   }
 }
 

@@ -21,19 +21,15 @@
 #include <gtest/gtest.h>
 
 #include "tests/harness/dbf_fixture.h"
+#include "tests/harness/program_dir.h"
 #include "tests/harness/pty_session.h"
+#include "tests/harness/row_text.h"
 #include "tests/harness/temp_dir.h"
 
 namespace dbfpeek::testing {
 namespace {
 
 constexpr int generous_ms = 20000;
-
-std::string padded(const std::string& s, int width = 80) {
-  std::string r = s;
-  r.resize(static_cast<size_t>(width), ' ');
-  return r;
-}
 
 // The state letter of a process in /proc (R, S, T, Z ...), or 0.
 char process_state(pid_t pid) {
@@ -73,17 +69,14 @@ int run_with_descriptors(const std::vector<std::string>& args, int in_fd, int ou
   return status;
 }
 
-class Faults : public ::testing::Test {
+class Faults : public ProgramInDir {
  protected:
   void SetUp() override {
     dir.write("SALES.DBF", build_table(sales()));
-    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+    ProgramInDir::SetUp();
   }
-  void TearDown() override { ASSERT_EQ(::chdir("/"), 0); }
-  PtyOptions options(std::vector<std::string> args) {
-    PtyOptions o;
-    o.argv = {DBFPEEK_BINARY};
-    o.argv.insert(o.argv.end(), args.begin(), args.end());
+  static PtyOptions options(std::vector<std::string> args) {
+    PtyOptions o = program_options(std::move(args));
     o.default_timeout_ms = generous_ms;
     return o;
   }
@@ -98,7 +91,6 @@ class Faults : public ::testing::Test {
     EXPECT_GE(fd, 0);
     return fd;
   }
-  TempDir dir;
 };
 
 // --- Standard output that refuses the bytes ---------------------------------

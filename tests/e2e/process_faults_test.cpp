@@ -4,39 +4,19 @@
 // Each run starts through sh, which closes descriptors or sets limits before
 // it hands over to the program in the example's directory.
 #include <signal.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/harness/pty_session.h"
+#include "tests/harness/sanitizer.h"
 #include "tests/harness/temp_dir.h"
 
-namespace dbfpeek {
+namespace dbfpeek::testing {
 namespace {
-
-using testing::expect_settings_restored;
-using testing::PtyOptions;
-using testing::PtySession;
-using testing::read_file;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool address_sanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool address_sanitizer = true;
-#else
-constexpr bool address_sanitizer = false;
-#endif
-#else
-constexpr bool address_sanitizer = false;
-#endif
 
 const std::string examples = std::string(DBFPEEK_SOURCE_DIR) + "/examples";
 
@@ -56,28 +36,16 @@ PtyOptions through_shell(const std::string& prelude, const std::vector<std::stri
   return o;
 }
 
-struct OutputFile {
-  std::string path;
-  OutputFile() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dbfpeek-out-XXXXXX").string();
-    const int fd = mkstemp(pattern.data());
-    EXPECT_GE(fd, 0);
-    if (fd >= 0) ::close(fd);
-    path = pattern;
-  }
-  ~OutputFile() { std::filesystem::remove(path); }
-};
-
 TEST(ClosedDescriptors, ClosedInputIsAnEmptyOne) {
   // Output into a file: the key wait meets the end of the input and the run
   // ends normally after the report.
-  OutputFile out;
+  TempDir dir;
   PtyOptions o = through_shell("", {"sales"}, "<&-");
-  o.stdout_path = out.path;
+  o.stdout_path = dir.path("out");
   PtySession run(o);
   ASSERT_TRUE(run.wait_exit());
   EXPECT_EQ(run.exit_code(), 0);
-  EXPECT_NE(read_file(out.path).find("List records (Y/N)? "), std::string::npos);
+  EXPECT_NE(read_file(o.stdout_path).find("List records (Y/N)? "), std::string::npos);
 
   // On the terminal: the name asked for meets the end of the input.
   PtySession asked(through_shell("", {}, "<&-"));
@@ -94,7 +62,7 @@ TEST(ClosedDescriptors, ClosedOutputIsASinkAndNothingReachesTheTerminal) {
   ASSERT_TRUE(run.wait_exit());
   EXPECT_EQ(run.exit_code(), 0);
   EXPECT_EQ(run.raw_output().find("Total Records"), std::string::npos) << run.raw_output();
-  EXPECT_EQ(testing::first_unexpected_sequence(run.raw_output()), "");
+  EXPECT_EQ(first_unexpected_sequence(run.raw_output()), "");
 }
 
 // Every signal whose default action ends the process gives the terminal
@@ -116,15 +84,15 @@ TEST(Signals, EndingSignalsRestoreTheTerminal) {
 // Standard output into a file that may not grow: the writes fail and the run
 // goes on as after any failed write.
 TEST(Signals, FileSizeLimitOnOutputOnlyMakesWritesFail) {
-  OutputFile out;
+  TempDir dir;
   PtyOptions o = through_shell("ulimit -f 0;", {"sales"});
-  o.stdout_path = out.path;
+  o.stdout_path = dir.path("out");
   PtySession run(o);
   run.send("yn");
   ASSERT_TRUE(run.wait_exit());
   EXPECT_EQ(run.exit_signal(), 0);
   EXPECT_EQ(run.exit_code(), 0);
-  EXPECT_EQ(read_file(out.path), "");
+  EXPECT_EQ(read_file(o.stdout_path), "");
 }
 
 // Ten megabytes typed ahead at the name prompt (Ctrl+J, which the line editor
@@ -147,4 +115,4 @@ TEST(TypeAhead, AFloodStaysInTheTerminal) {
 }
 
 }  // namespace
-}  // namespace dbfpeek
+}  // namespace dbfpeek::testing

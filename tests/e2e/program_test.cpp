@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/harness/dbf_fixture.h"
+#include "tests/harness/program_dir.h"
 #include "tests/harness/pty_session.h"
+#include "tests/harness/row_text.h"
 #include "tests/harness/temp_dir.h"
 
 namespace dbfpeek::testing {
@@ -16,24 +18,14 @@ std::string sales_table() {
   return build_table(sales());
 }
 
-std::string padded(const std::string& s, int width = 80) {
-  std::string r = s;
-  r.resize(static_cast<size_t>(width), ' ');
-  return r;
-}
-
-class Program : public ::testing::Test {
+class Program : public ProgramInDir {
  protected:
   void SetUp() override {
     dir.write("SALES.DBF", sales_table());
-    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+    ProgramInDir::SetUp();
   }
-  void TearDown() override { ASSERT_EQ(::chdir("/"), 0); }
-  PtyOptions options(std::vector<std::string> args) {
-    PtyOptions o;
-    o.argv = {DBFPEEK_BINARY};
-    o.argv.insert(o.argv.end(), args.begin(), args.end());
-    return o;
+  static PtyOptions options(std::vector<std::string> args) {
+    return program_options(std::move(args));
   }
   // The pause before the end discards keys typed too early: type until the
   // program has ended.
@@ -44,7 +36,6 @@ class Program : public ::testing::Test {
     }
     return run.exited();
   }
-  TempDir dir;
 };
 
 TEST_F(Program, StructureReportAndFirstRecordOnTheTerminal) {

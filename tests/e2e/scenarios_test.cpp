@@ -8,24 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "tests/harness/dbf_fixture.h"
+#include "tests/harness/program_dir.h"
 #include "tests/harness/pty_session.h"
+#include "tests/harness/row_text.h"
 #include "tests/harness/temp_dir.h"
 
 namespace dbfpeek::testing {
 namespace {
-
-std::string padded(const std::string& s, int width) {
-  std::string r = s;
-  r.resize(static_cast<size_t>(width), ' ');
-  return r;
-}
-
-// A screen row without its trailing blanks (rows hold UTF-8 glyphs, so
-// padding by bytes would not do).
-std::string trimmed(std::string row) {
-  row.erase(row.find_last_not_of(' ') + 1);
-  return row;
-}
 
 // Table fields of width 1 named F1, F2, ...; one record of x.
 TableSpec narrow_fields(int count) {
@@ -45,17 +34,10 @@ TableSpec five_records() {
   return t;
 }
 
-class Scenarios : public ::testing::Test {
+class Scenarios : public ProgramInDir {
  protected:
-  void SetUp() override { ASSERT_EQ(::chdir(dir.path().c_str()), 0); }
-  void TearDown() override { ASSERT_EQ(::chdir("/"), 0); }
-  PtyOptions options(std::vector<std::string> args, int rows = 25, int columns = 80) {
-    PtyOptions o;
-    o.argv = {DBFPEEK_BINARY};
-    o.argv.insert(o.argv.end(), args.begin(), args.end());
-    o.rows = rows;
-    o.columns = columns;
-    return o;
+  static PtyOptions options(std::vector<std::string> args, int rows = 25, int columns = 80) {
+    return program_options(std::move(args), rows, columns);
   }
   // Runs the program with keys from a pipe and output to a file; returns
   // the output bytes and leaves the exit status in `status`.
@@ -67,7 +49,6 @@ class Scenarios : public ::testing::Test {
     status = std::atoi(read_file(dir.path() / "status").c_str());
     return read_file(dir.path() / "out");
   }
-  TempDir dir;
 };
 
 TEST_F(Scenarios, FortyColumnsMoveItemsThatDoNotFit) {

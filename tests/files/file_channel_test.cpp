@@ -12,8 +12,8 @@
 #include <string>
 
 #include "services/files/viewer_error.h"
-#include "tests/files/file_test_support.h"
 #include "tests/harness/raised_code.h"
+#include "tests/harness/scripted_file_system.h"
 #include "tests/harness/temp_dir.h"
 
 namespace dbfpeek {

@@ -11,8 +11,8 @@
 #include "services/files/file_channel.h"
 #include "services/files/host_path.h"
 #include "services/files/viewer_error.h"
-#include "tests/files/file_test_support.h"
 #include "tests/harness/raised_code.h"
+#include "tests/harness/scripted_file_system.h"
 #include "tests/harness/temp_dir.h"
 
 namespace dbfpeek {

@@ -1,8 +1,11 @@
 // Support for the fuzz targets: taking typed values off the front of a fuzz
-// input, and a file system in memory that serves a small tree (the table
-// image among it) and fails one chosen call, so that the real file channel,
-// name rules and host mapping run without touching the host.
+// input, a file in memory for a target's output, and a file system in memory that serves a small
+// tree (the table image among it) and fails one chosen call, so that the real file channel, name
+// rules and host mapping run without touching the host.
 #pragma once
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -65,6 +68,23 @@ class InputReader {
  private:
   std::string_view data_;
 };
+
+// A file in memory for what a target writes; kept for the whole run.
+inline int memory_file(const char* name) {
+  const int fd = memfd_create(name, 0);
+  if (fd < 0) std::abort();
+  return fd;
+}
+
+// What was written into the memory file since the last take; the file is
+// empty again after it.
+inline std::string take_written(int fd) {
+  const off_t length = lseek(fd, 0, SEEK_CUR);
+  std::string bytes(static_cast<size_t>(length), '\0');
+  if (length > 0 && pread(fd, bytes.data(), bytes.size(), 0) != length) std::abort();
+  if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0) std::abort();
+  return bytes;
+}
 
 // A tree of directories and files in memory. Paths are absolute host paths
 // ("/", "/DATA/T.DBF"). One call, counted over all calls, may be made to fail

@@ -132,10 +132,25 @@ PtySession::PtySession(const PtyOptions& options)
   argv.push_back(nullptr);
 
   winsize ws{};
-  ws.ws_row = static_cast<unsigned short>(rows_);
-  ws.ws_col = static_cast<unsigned short>(columns_);
-  pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+  ws.ws_row = static_cast<unsigned short>(options.claimed_rows > 0 ? options.claimed_rows : rows_);
+  ws.ws_col =
+      static_cast<unsigned short>(options.claimed_columns > 0 ? options.claimed_columns : columns_);
+  int slave = -1;
+  if (openpty(&master_, &slave, nullptr, nullptr, &ws) != 0) {
+    ADD_FAILURE() << "openpty: " << std::strerror(errno);
+    return;
+  }
+  pid_ = fork();
   if (pid_ == 0) {
+    // As a shell's job: a session of its own, the pty its controlling
+    // terminal (unless told otherwise) and its standard descriptors.
+    ::close(master_);
+    setsid();
+    if (options.controlling_terminal && ioctl(slave, TIOCSCTTY, 0) != 0) _exit(126);
+    for (int fd = 0; fd <= 2; ++fd) {
+      if (dup2(slave, fd) < 0) _exit(126);
+    }
+    if (slave > 2) ::close(slave);
     if (!options.stdin_path.empty()) {
       int fd = ::open(options.stdin_path.c_str(), O_RDONLY);
       if (fd < 0 || dup2(fd, 0) < 0) _exit(126);
@@ -159,6 +174,7 @@ PtySession::PtySession(const PtyOptions& options)
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
+  ::close(slave);
   if (master_ >= 0) fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
@@ -201,6 +217,12 @@ void PtySession::send(std::string_view bytes) {
 
 void PtySession::signal(int sig) {
   if (pid_ > 0 && !exited_) ::kill(pid_, sig);
+}
+
+void PtySession::hang_up() {
+  if (master_ >= 0) ::close(master_);
+  master_ = -1;
+  closed_ = true;
 }
 
 void PtySession::resize(int rows, int columns) {
@@ -273,7 +295,7 @@ bool PtySession::wait_for_output(std::string_view bytes, int count, int timeout_
 void PtySession::reap(bool block) {
   if (exited_ || pid_ <= 0) return;
   int status = 0;
-  pid_t r = waitpid(pid_, &status, block ? 0 : WNOHANG);
+  pid_t r = wait4(pid_, &status, block ? 0 : WNOHANG, &usage_);
   if (r == pid_) {
     exited_ = true;
     status_ = status;
@@ -295,7 +317,12 @@ bool PtySession::wait_exit(int timeout_ms) {
     }
     int left = remaining_ms(deadline);
     if (left == 0) return false;
-    pump(std::min(left, 20));
+    // With the pty gone there is nothing to read: only the time passes.
+    if (closed_) {
+      ::poll(nullptr, 0, std::min(left, 20));
+    } else {
+      pump(std::min(left, 20));
+    }
   }
 }
 
@@ -312,6 +339,11 @@ int PtySession::exit_code() const {
 int PtySession::exit_signal() const {
   if (!exited_ || !WIFSIGNALED(status_)) return 0;
   return WTERMSIG(status_);
+}
+
+double PtySession::processor_seconds() const {
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage_.ru_utime) + seconds(usage_.ru_stime);
 }
 
 char32_t PtySession::cell_char(int line, int column) const {

@@ -17,6 +17,7 @@
 // (CSI 6n) through the pty as a terminal does, unless told not to.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -48,6 +49,13 @@ struct PtyOptions {
   std::string before_start;
   bool answer_cursor_query = true;
   int default_timeout_ms = 10000;
+  // The size the pty tells the program, when it is not the emulator's (0:
+  // rows and columns): a claim no emulator could stand for.
+  int claimed_rows = 0;
+  int claimed_columns = 0;
+  // false: the program runs in a session of its own without a controlling
+  // terminal, so that no SIGHUP reaches it when the pty hangs up.
+  bool controlling_terminal = true;
 };
 
 class PtySession {
@@ -64,6 +72,9 @@ class PtySession {
   // is dropped.
   void send(std::string_view bytes);
   void signal(int sig);
+  // The terminal's other side goes away: the pty is closed, and the
+  // program's side of it hangs up. Nothing more is read or sent.
+  void hang_up();
   // Changes the pty's size (the program gets SIGWINCH) and the emulator's.
   void resize(int rows, int columns);
 
@@ -83,6 +94,10 @@ class PtySession {
   int exit_code() const;
   // The signal that ended the program, or 0.
   int exit_signal() const;
+  // Once it has ended: the processor time it used (user and system), and the
+  // most memory it held resident.
+  double processor_seconds() const;
+  long max_resident_kib() const { return usage_.ru_maxrss; }
 
   // The screen as the emulator shows it.
   int rows() const { return rows_; }
@@ -132,6 +147,7 @@ class PtySession {
   bool exited_ = false;
   bool closed_ = false;
   int status_ = 0;
+  rusage usage_{};
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   std::string raw_;

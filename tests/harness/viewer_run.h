@@ -14,6 +14,7 @@
 #include "services/files/program_end.h"
 #include "services/files/viewer_error.h"
 #include "services/keyboard/keyboard_input.h"
+#include "tests/harness/row_text.h"
 #include "tests/harness/scripted_keys.h"
 #include "tests/harness/test_keys.h"
 #include "viewer/viewer.h"
@@ -30,9 +31,12 @@ struct ViewerOutcome {
   std::optional<int> uncaught_error;  // a ViewerError that left the trap
 };
 
-inline std::string trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
+// The screen's lines, trailing blanks removed.
+inline std::vector<std::string> trimmed_lines(const Screen& screen) {
+  std::vector<std::string> lines;
+  for (int line = 1; line <= screen.height(); ++line)
+    lines.push_back(trimmed(screen.line_text(line)));
+  return lines;
 }
 
 inline ViewerOutcome run_viewer_with(std::vector<std::string> args, std::vector<Key> keys) {
@@ -52,7 +56,7 @@ inline ViewerOutcome run_viewer_with(std::vector<std::string> args, std::vector<
   } catch (const ViewerError& e) {
     out.uncaught_error = e.code();
   }
-  for (int line = 1; line <= 25; ++line) out.lines.push_back(trimmed(screen.line_text(line)));
+  out.lines = trimmed_lines(screen);
   out.cursor_line = console.cursor_line();
   out.cursor_column = console.cursor_column();
   return out;

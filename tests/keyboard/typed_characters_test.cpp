@@ -17,10 +17,7 @@ using platform::CodePage;
 using platform::Key;
 using testing::ch;
 using testing::ScriptedKeys;
-
-Key unicode(char32_t c) {
-  return Key{Key::Kind::unicode, 0, c};
-}
+using testing::unicode;
 
 struct TypedCase {
   CodePage page;

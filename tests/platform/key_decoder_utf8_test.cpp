@@ -13,10 +13,7 @@ namespace dbfpeek::platform {
 namespace {
 
 using dbfpeek::testing::ch;
-
-Key unicode(char32_t c) {
-  return Key{Key::Kind::unicode, 0, c};
-}
+using dbfpeek::testing::unicode;
 
 std::vector<Key> decode(const std::vector<std::string>& pieces, bool utf8 = true) {
   KeyDecoder decoder(utf8);

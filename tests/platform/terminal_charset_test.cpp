@@ -1,5 +1,7 @@
 // The locale names that say UTF-8 without the locale being installed, and
 // the glyph forms written for each kind of terminal.
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "platform/terminal_charset.h"
@@ -18,6 +20,38 @@ TEST(LocaleNames, Utf8CodesetIsReadFromTheName) {
         Case{"de_DE.ISO-8859-1", false}, Case{"ru_RU.KOI8-R", false}, Case{"UTF-8", false},
         Case{"xx@UTF-8", false}}) {
     EXPECT_EQ(names_utf8_codeset(c.name), c.utf8) << c.name;
+  }
+}
+
+// The decision without the locales themselves: whether the locale is
+// installed, and what the C library says of it when it is.
+TEST(LocaleDecision, InstalledCodesetOrTheNamesUtf8) {
+  struct Case {
+    const char* name;
+    std::optional<InstalledLocale> installed;
+    GlyphForm form;
+    const char* codeset;
+  };
+  const Case cases[] = {
+      {"en_US.UTF-8", std::nullopt, GlyphForm::utf8, ""},
+      {"de_DE.utf8@euro", std::nullopt, GlyphForm::utf8, ""},
+      {"de_DE.ISO-8859-1", std::nullopt, GlyphForm::ascii, ""},
+      {"en_US", std::nullopt, GlyphForm::ascii, ""},
+      {"en_US.UTF-8", InstalledLocale{"UTF-8", 6}, GlyphForm::utf8, ""},
+      {"C.utf8", InstalledLocale{"UTF-8", 6}, GlyphForm::utf8, ""},
+      {"en_US.ISO-8859-1", InstalledLocale{"ISO-8859-1", 1}, GlyphForm::native, "ISO-8859-1"},
+      {"de_DE@euro", InstalledLocale{"ISO-8859-15", 1}, GlyphForm::native, "ISO-8859-15"},
+      {"ru_RU.KOI8-R", InstalledLocale{"KOI8-R", 1}, GlyphForm::native, "KOI8-R"},
+      // The installed locale's own codeset counts, not its name.
+      {"xx.UTF-8", InstalledLocale{"ISO-8859-1", 1}, GlyphForm::native, "ISO-8859-1"},
+      {"C", InstalledLocale{"ANSI_X3.4-1968", 1}, GlyphForm::ascii, ""},
+      {"ja_JP.EUC-JP", InstalledLocale{"EUC-JP", 3}, GlyphForm::ascii, ""},
+      {"zh_CN.GB18030", InstalledLocale{"GB18030", 4}, GlyphForm::ascii, ""},
+  };
+  for (const Case& c : cases) {
+    const TerminalCharset got = charset_of_locale(c.name, c.installed ? &*c.installed : nullptr);
+    EXPECT_EQ(got.form, c.form) << c.name;
+    EXPECT_EQ(got.codeset, c.codeset) << c.name;
   }
 }
 

@@ -20,8 +20,13 @@ struct Pty {
   int slave = -1;
   Pty() { EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0); }
   ~Pty() {
-    close(master);
+    if (master >= 0) close(master);
     close(slave);
+  }
+  // The terminal's other side goes away: the slave is hung up.
+  void hang_up() {
+    close(master);
+    master = -1;
   }
   void type(const std::string& bytes) const {
     ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
@@ -84,6 +89,25 @@ TEST(TerminalInput, WaitTimesOutWithNothingAndDiscardEmptiesEverything) {
   terminal.discard_input();
   EXPECT_TRUE(terminal.pending().empty());
   EXPECT_FALSE(terminal.read_available());
+}
+
+TEST(TerminalInput, HangUpIsSeenOnlyOnceTheOtherSideIsGone) {
+  Pty pty;
+  TtyTerminal terminal(pty.slave, pty.slave);
+  ASSERT_TRUE(terminal.enter_raw());
+  // A live terminal with nothing typed reads nothing and is not hung up.
+  EXPECT_FALSE(terminal.read_available());
+  EXPECT_FALSE(terminal.hung_up());
+  pty.type("ab");
+  EXPECT_EQ(collect(terminal, 2), "ab");
+  EXPECT_FALSE(terminal.hung_up());
+  pty.hang_up();
+  // The wait returns at once rather than sleeping for ever, and the read
+  // that follows sees the end.
+  EXPECT_TRUE(terminal.wait_input(-1));
+  terminal.read_available();
+  EXPECT_TRUE(terminal.hung_up());
+  EXPECT_EQ(terminal.pending(), "ab");
 }
 
 TEST(TerminalInput, CursorQueryKeepsTheKeysAroundTheAnswer) {

@@ -1,42 +1,18 @@
 // The end of a run when closing the table fails: the error trap reports it
 // after a normal end, the layer's own report after the trap's line.
 #include <cerrno>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
-#include "platform/file_system.h"
 #include "tests/harness/dbf_fixture.h"
+#include "tests/harness/scripted_file_system.h"
 #include "tests/harness/temp_dir.h"
 #include "tests/harness/viewer_run.h"
 #include "viewer/session_end.h"
 
 namespace dbfpeek::testing {
 namespace {
-
-// The host, except that closing the table fails with EIO.
-class FailingClose : public platform::FileSystem {
- public:
-  int open_read(const std::string& path) override { return host().open_read(path); }
-  int status(const std::string& path, platform::FileStatus& out) override {
-    return host().status(path, out);
-  }
-  int status_of(int fd, platform::FileStatus& out) override { return host().status_of(fd, out); }
-  int64_t read_at(int fd, char* buffer, std::size_t n, int64_t offset) override {
-    return host().read_at(fd, buffer, n, offset);
-  }
-  int close(int fd) override {
-    host().close(fd);
-    return ++closes_ > 1 ? -EIO : 0;  // the first close is check_exists's
-  }
-  int list_directory(const std::string& path, std::vector<std::string>& names) override {
-    return host().list_directory(path, names);
-  }
-  int current_directory(std::string& out) override { return host().current_directory(out); }
-
- private:
-  static platform::FileSystem& host() { return platform::host_file_system(); }
-  int closes_ = 0;
-};
 
 struct Ended {
   int status;
@@ -48,12 +24,16 @@ Ended end_of(const std::string& path, const std::string& keys) {
   Console console(screen, nullptr);
   ScriptedKeys source(chars(keys), /*redirected=*/true);
   KeyboardInput keyboard({path}, console, source);
-  FailingClose fs;
+  // The host, except that closing the table fails with EIO: the first close
+  // is check_exists's, every later one fails.
+  ScriptedFileSystem fs;
+  fs.cwd = std::filesystem::current_path().string();
+  fs.fail(HostCall::close, 0);
+  fs.fail(HostCall::close, EIO, 8);
   FileChannel channel(fs);
   Viewer viewer(console, keyboard, channel);
-  Ended out{run_to_end(viewer, console, keyboard, channel), {}};
-  for (int line = 1; line <= 25; ++line) out.lines.push_back(trimmed(screen.line_text(line)));
-  return out;
+  const int status = run_to_end(viewer, console, keyboard, channel);
+  return Ended{status, trimmed_lines(screen)};
 }
 
 TEST(SessionEnd, FailedCloseAfterANormalEndGoesToTheTrap) {

@@ -7,7 +7,6 @@
 //
 // Input: size choice, start line and column, then operations, each an
 // operation byte and its arguments.
-#include <sys/mman.h>
 #include <unistd.h>
 #include <vterm.h>
 
@@ -32,8 +31,7 @@ constexpr Size sizes[] = {{80, 25},  {80, 25}, {80, 25}, {40, 10},
                           {132, 43}, {20, 4},  {81, 3},  {10, 3}};
 
 int output_file() {
-  static const int fd = memfd_create("dbfpeek-fuzz-terminal", 0);
-  if (fd < 0) std::abort();
+  static const int fd = memory_file("dbfpeek-fuzz-terminal");
   return fd;
 }
 
@@ -77,18 +75,10 @@ class Emulator {
   bool visible_ = true;
 };
 
-std::string take_output(int fd) {
-  const off_t length = lseek(fd, 0, SEEK_CUR);
-  std::string bytes(static_cast<size_t>(length), '\0');
-  if (length > 0 && pread(fd, bytes.data(), bytes.size(), 0) != length) std::abort();
-  if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0) std::abort();
-  return bytes;
-}
-
 void compare(Console& console, Screen& screen, const platform::TerminalDisplay& display,
              Emulator& emulator, int fd) {
   console.flush();
-  emulator.feed(take_output(fd));
+  emulator.feed(take_written(fd));
   for (int line = 1; line <= screen.height(); ++line) {
     for (int column = 1; column <= screen.width(); ++column) {
       FUZZ_CHECK(emulator.cell(line, column) ==
@@ -130,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int start_column = 1 + in.byte() % s.width;
 
   const int fd = output_file();
-  take_output(fd);
+  take_written(fd);
   platform::TtyTerminal terminal(-1, fd);
   platform::TerminalDisplay display(terminal, s.width, s.height, platform::GlyphForm::utf8, false,
                                     [](std::string_view) {});

@@ -9,7 +9,6 @@
 //
 // Input: flags, [call to fail, its errno], u16 key count, the key bytes, the
 // table image.
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -62,8 +61,7 @@ bool acted_on_by_terminals(uint8_t b) {
 }
 
 int output_file() {
-  static const int fd = memfd_create("dbfpeek-fuzz-stdout", 0);
-  if (fd < 0) std::abort();
+  static const int fd = memory_file("dbfpeek-fuzz-stdout");
   return fd;
 }
 
@@ -91,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool stream = flags & stream_route;
   const bool dumb = stream && (flags & dumb_terminal);
   const int out_fd = output_file();
-  if (stream && (ftruncate(out_fd, 0) != 0 || lseek(out_fd, 0, SEEK_SET) != 0)) std::abort();
+  if (stream) take_written(out_fd);
   platform::OutputStream output(out_fd, dumb);
 
   const bool redirected = flags & redirected_keys;
@@ -127,9 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (dumb) {
     output.flush();
-    const off_t length = lseek(out_fd, 0, SEEK_CUR);
-    std::string written(static_cast<size_t>(length), '\0');
-    if (pread(out_fd, written.data(), written.size(), 0) != length) std::abort();
+    const std::string written = take_written(out_fd);
     for (const char c : written) {
       FUZZ_CHECK(!acted_on_by_terminals(static_cast<uint8_t>(c)));
     }

@@ -1,5 +1,5 @@
-// Test support for the file layer: a host file system whose working directory
-// is set by the test and whose calls can be made to fail one by one.
+// A host file system for tests: its working directory is set by the test and
+// its calls can be made to fail one by one.
 #pragma once
 
 #include <cerrno>
