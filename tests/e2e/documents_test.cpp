@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness/program_dir.h"
 #include "tests/harness/pty_session.h"
+#include "tests/harness/row_text.h"
 #include "tests/harness/temp_dir.h"
 
 namespace dbfpeek::testing {
@@ -34,11 +36,6 @@ std::vector<std::string> readme_block(const std::string& first_line) {
     }
   }
   return {};
-}
-
-std::string trimmed(std::string s) {
-  s.erase(s.find_last_not_of(' ') + 1);
-  return s;
 }
 
 // Every row of the screen, trailing blanks dropped, against the block and
@@ -77,9 +74,7 @@ class Documents : public ::testing::Test {
 
 // `make run` is `build/dbfpeek examples/SALES.DBF` in the source tree.
 TEST_F(Documents, ReadmeScreensAreWhatMakeRunShows) {
-  PtyOptions options;
-  options.argv = {DBFPEEK_BINARY, "examples/SALES.DBF"};
-  PtySession run(options);
+  PtySession run(program_options({"examples/SALES.DBF"}));
   ASSERT_TRUE(run.wait_for_text("List records (Y/N)?"));
   expect_screen(run, readme_block("EXAMPLES/SALES.DBF                     DBF Version  3"),
                 "the first screen");
@@ -107,9 +102,7 @@ TEST_F(Documents, ManualCtrlCAndCtrlZAreKeysAtSingleKeyPrompts) {
       {"Ctrl+Z at Continue", "y", "Continue", "\x1a"},
   };
   for (const Case& c : cases) {
-    PtyOptions options;
-    options.argv = {DBFPEEK_BINARY, "examples/SALES.DBF"};
-    PtySession run(options);
+    PtySession run(program_options({"examples/SALES.DBF"}));
     ASSERT_TRUE(run.wait_for_text("List records (Y/N)?")) << c.what;
     run.send(c.before);
     ASSERT_TRUE(run.wait_for_text(c.prompt)) << c.what;

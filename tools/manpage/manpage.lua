@@ -1,11 +1,22 @@
 -- pandoc filter: turns docs/manual.md into a manual page that needs no font or
 -- table extensions. Literal text is bold, code blocks are no-fill blocks, and
--- a two-column table becomes a list of tagged paragraphs. In a three-column
--- table the first column names a group (empty on the group's further rows):
--- each group becomes a paragraph followed by an indented tagged list.
+-- a table becomes tagged paragraphs: a two-column table a list of its first
+-- column's cells, each tagging its second. In a table of three or more
+-- columns whose first column names a group (empty on the group's further
+-- rows), each group becomes a paragraph followed by an indented tagged list;
+-- without such groups, each row is its first cell tagging one paragraph per
+-- further column, led by that column's heading. A tag too long for one line
+-- of the page becomes a paragraph of its own, with what it tags indented below.
 
+-- Literal text as roff; characters beyond ASCII as their code points, so the
+-- page reads the same in every locale (pandoc --ascii does that for the rest).
 local function escape(text)
-  return (text:gsub("\\", "\\e"):gsub("%-", "\\-"):gsub("'", "\\(aq"):gsub("`", "\\(ga"))
+  text = text:gsub("\\", "\\e"):gsub("%-", "\\-"):gsub("'", "\\(aq"):gsub("`", "\\(ga")
+  local out = {}
+  for _, code in utf8.codes(text) do
+    out[#out + 1] = code < 128 and utf8.char(code) or string.format("\\[u%04X]", code)
+  end
+  return table.concat(out)
 end
 
 -- A text in double quotes is the program's own, blanks included: it is kept
@@ -62,33 +73,103 @@ local function cell_inlines(cell)
   return blocks[1].content
 end
 
+-- Tags longer than this (in characters of text) do not fit the tag line.
+local longest_tag = 60
+
+-- Blocks for a list of {tag inlines, blocks} items.
+local function tagged(items)
+  local out, run = {}, {}
+  local function flush()
+    if #run > 0 then out[#out + 1] = pandoc.DefinitionList(run) end
+    run = {}
+  end
+  for _, item in ipairs(items) do
+    if utf8.len(pandoc.utils.stringify(item[1])) > longest_tag then
+      flush()
+      out[#out + 1] = pandoc.Para(item[1])
+      out[#out + 1] = pandoc.RawBlock("man", ".RS 7")
+      for _, block in ipairs(item[2]) do out[#out + 1] = block end
+      out[#out + 1] = pandoc.RawBlock("man", ".RE")
+    else
+      run[#run + 1] = {item[1], {item[2]}}
+    end
+  end
+  flush()
+  return out
+end
+
+local function append(list, more)
+  for _, x in ipairs(more) do list[#list + 1] = x end
+  return list
+end
+
 function Table(el)
   local rows = {}
   for _, body in ipairs(el.bodies) do
     for _, row in ipairs(body.body) do rows[#rows + 1] = row.cells end
   end
-  local items = {}
-  if #el.colspecs == 2 then
-    for _, cells in ipairs(rows) do
-      items[#items + 1] = {cell_inlines(cells[1]), {cell_blocks(cells[2])}}
-    end
-  else
-    local groups = {}
-    for _, cells in ipairs(rows) do
-      if #cells[1].contents > 0 then
-        groups[#groups + 1] = {term = cell_inlines(cells[1]), entries = {}}
-      end
-      local entries = groups[#groups].entries
-      entries[#entries + 1] = {cell_inlines(cells[2]), {cell_blocks(cells[3])}}
-    end
-    local blocks = {}
-    for _, g in ipairs(groups) do
-      blocks[#blocks + 1] = pandoc.Para(g.term)
-      blocks[#blocks + 1] = pandoc.RawBlock("man", ".RS 4")
-      blocks[#blocks + 1] = pandoc.DefinitionList(g.entries)
-      blocks[#blocks + 1] = pandoc.RawBlock("man", ".RE")
-    end
-    return blocks
+  local headings = {}
+  if #el.head.rows > 0 then headings = el.head.rows[1].cells end
+  local grouped = false
+  for _, cells in ipairs(rows) do
+    if #cells[1].contents == 0 then grouped = true end
   end
-  return pandoc.DefinitionList(items)
+
+  if #el.colspecs == 2 then
+    local items = {}
+    for _, cells in ipairs(rows) do
+      items[#items + 1] = {cell_inlines(cells[1]), cell_blocks(cells[2])}
+    end
+    return tagged(items)
+  end
+  if not grouped then
+    local items = {}
+    for _, cells in ipairs(rows) do
+      local paras = {}
+      for i = 2, #cells do
+        local lead = headings[i] and cell_inlines(headings[i]) or {}
+        local text = append(append({}, lead), {pandoc.Str(":"), pandoc.Space()})
+        paras[#paras + 1] = pandoc.Para(append(text, cell_inlines(cells[i])))
+      end
+      items[#items + 1] = {cell_inlines(cells[1]), paras}
+    end
+    return tagged(items)
+  end
+  local groups = {}
+  for _, cells in ipairs(rows) do
+    if #cells[1].contents > 0 then
+      groups[#groups + 1] = {term = cell_inlines(cells[1]), entries = {}}
+    end
+    local entries = groups[#groups].entries
+    entries[#entries + 1] = {cell_inlines(cells[2]), cell_blocks(cells[3])}
+  end
+  local blocks = {}
+  for _, g in ipairs(groups) do
+    blocks[#blocks + 1] = pandoc.Para(g.term)
+    blocks[#blocks + 1] = pandoc.RawBlock("man", ".RS 4")
+    append(blocks, tagged(g.entries))
+    blocks[#blocks + 1] = pandoc.RawBlock("man", ".RE")
+  end
+  return blocks
 end
+
+-- Before everything else: in a table cell "\|" is a literal "|",
+-- also inside code, as in GitHub's Markdown (pandoc keeps the backslash there).
+local unescape_pipes = {
+  Table = function(el)
+    return el:walk({
+      Code = function(c)
+        c.text = c.text:gsub("\\|", "|")
+        return c
+      end,
+    })
+  end,
+}
+
+-- Tables are laid out first, while their cells still hold their code as
+-- code, so that a tag's length is the length of its text.
+return {
+  unescape_pipes,
+  {Table = Table},
+  {Inlines = Inlines, Code = Code, CodeBlock = CodeBlock, Pandoc = Pandoc, Header = Header},
+}
