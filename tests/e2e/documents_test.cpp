@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness/dbf_fixture.h"
 #include "tests/harness/program_dir.h"
 #include "tests/harness/pty_session.h"
 #include "tests/harness/row_text.h"
@@ -87,7 +88,8 @@ TEST_F(Documents, ReadmeScreensAreWhatMakeRunShows) {
 }
 
 // The manual: at the single-key prompts Ctrl+C and Ctrl+Z are keys like any
-// other and end the program normally; neither becomes a signal.
+// other: they end the program normally at the questions and show the next
+// page at a pause; neither becomes a signal.
 TEST_F(Documents, ManualCtrlCAndCtrlZAreKeysAtSingleKeyPrompts) {
   struct Case {
     const char* what;
@@ -110,6 +112,23 @@ TEST_F(Documents, ManualCtrlCAndCtrlZAreKeysAtSingleKeyPrompts) {
     ASSERT_TRUE(run.wait_exit()) << c.what;
     EXPECT_EQ(run.exit_signal(), 0) << c.what;
     EXPECT_EQ(run.exit_code(), 0) << c.what;
+  }
+
+  // At the page pause they show the next page: the structure report of a
+  // table of 15 fields pauses after field 14.
+  TempDir dir;
+  TableSpec wide;
+  for (int i = 1; i <= 15; ++i) wide.fields.push_back({"F" + std::to_string(i), 'C', 1});
+  wide.records = {" " + std::string(15, 'x')};
+  const std::string table = dir.write("WIDE.DBF", build_table(wide));
+  for (const char* key : {"\x03", "\x1a"}) {
+    PtySession run(program_options({table}));
+    ASSERT_TRUE(run.wait_for_text("Press any key to continue....")) << int(key[0]);
+    run.send(key);
+    ASSERT_TRUE(run.wait_for_text("List records (Y/N)?")) << int(key[0]);
+    run.send("n");
+    ASSERT_TRUE(run.wait_exit()) << int(key[0]);
+    EXPECT_EQ(run.exit_code(), 0) << int(key[0]);
   }
 }
 
