@@ -24,6 +24,7 @@
 #include "tests/harness/program_dir.h"
 #include "tests/harness/pty_session.h"
 #include "tests/harness/row_text.h"
+#include "tests/harness/sanitizer.h"
 #include "tests/harness/temp_dir.h"
 
 namespace dbfpeek::testing {
@@ -51,6 +52,7 @@ int run_with_descriptors(const std::vector<std::string>& args, int in_fd, int ou
     if (dup2(in_fd, 0) < 0 || dup2(out_fd, 1) < 0) _exit(126);
     const int null = ::open("/dev/null", O_WRONLY);
     if (null < 0 || dup2(null, 2) < 0) _exit(126);
+    ::close_range(3, ~0U, 0);
     ::signal(SIGPIPE, SIG_DFL);
     execv(argv[0], argv.data());
     _exit(127);
@@ -254,10 +256,7 @@ TEST_F(TableChanges, ReplacedOrDeletedByNameGoesOnWithTheTableOpened) {
 // --- Limits -----------------------------------------------------------------
 
 TEST_F(Faults, FourDescriptorsAreEnoughOnTheTerminal) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP()
-      << "the sanitizer runtime opens descriptors of its own (its memory checks use pipes)";
-#endif
+  if (address_sanitizer) GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
   // Standard input, output and error take three; the table takes the fourth.
   // The signal wake pipe does not fit; keys and signals still work.
   PtySession run(limited("--nofile=4", {"sales"}));
@@ -271,10 +270,7 @@ TEST_F(Faults, FourDescriptorsAreEnoughOnTheTerminal) {
 }
 
 TEST_F(Faults, FourDescriptorsWithRedirectedOutputEndInTheTrapsLine) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP()
-      << "the sanitizer runtime opens descriptors of its own (its memory checks use pipes)";
-#endif
+  if (address_sanitizer) GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
   // Output to a file with the keys on the terminal: the terminal is opened
   // for the screen and takes the fourth descriptor, so the table cannot be
   // opened. Running out of descriptors is the "File not found" of the check.
@@ -288,9 +284,8 @@ TEST_F(Faults, FourDescriptorsWithRedirectedOutputEndInTheTrapsLine) {
 }
 
 TEST_F(Faults, SixtyFourMegabytesOfAddressSpace) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer's shadow memory needs far more address space";
-#else
+  if (address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer's shadow memory needs far more address space";
   // The widest records and the most fields a table can have.
   TableSpec t;
   for (int i = 0; i < 15; ++i) t.fields.push_back({"F" + std::to_string(i), 'C', 255});
@@ -310,7 +305,6 @@ TEST_F(Faults, SixtyFourMegabytesOfAddressSpace) {
   ASSERT_TRUE(run.wait_exit());
   EXPECT_EQ(run.exit_code(), 0);
   expect_settings_restored(run);
-#endif
 }
 
 // --- A terminal that does not answer ----------------------------------------
@@ -415,7 +409,7 @@ class RandomMoments : public Faults, public ::testing::WithParamInterface<int> {
 
 // The signal arrives once the program has written a number of bytes chosen
 // from a fixed seed: anywhere from its first output (the position query,
-// sent once the handlers are in place) to its last screen. The keys are typed
+// sent once the handlers are in place) to its last screen, where it waits. The keys are typed
 // ahead, so the program runs on by itself to its last question and waits.
 TEST_P(RandomMoments, TerminalRestoredEveryTime) {
   const int sig = GetParam();
@@ -441,7 +435,9 @@ TEST_P(RandomMoments, TerminalRestoredEveryTime) {
     // can reach its last question with fewer bytes than the calm run wrote.
     ASSERT_TRUE(run.wait_for([&] {
       return run.raw_output().size() >= moment || at_last_question(run);
-    })) << what;
+    })) << what
+        << ": the output stopped at " << run.raw_output().size() << " bytes\n"
+        << run.screen_text();
     run.signal(sig);
     if (sig == SIGTSTP) {
       // Stopped (or, in the test's orphaned process group, the stop is

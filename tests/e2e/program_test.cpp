@@ -198,21 +198,44 @@ TEST_F(Program, RedirectedInputEndingWhileALineIsTyped) {
 
 TEST_F(Program, DumbTerminalGetsNoControlsFromTheTable) {
   // TERM=dumb takes the stream route onto the terminal itself: the table's
-  // ESC, SO and backspace are written as '?', the line ends as they are.
-  TableSpec t;
-  t.fields = {{"V", 'C', 12}};
-  t.records = {" \x1b[31mred\x0e\x08x"};
-  dir.write("CTL.DBF", build_table(t));
-  PtyOptions o = options({"ctl"});
-  o.env = {"TERM=dumb"};
-  PtySession run(o);
-  ASSERT_TRUE(run.wait_for_output("List records (Y/N)? "));
-  run.send("y");
-  ASSERT_TRUE(run.wait_for_output("END OF FILE -- Press any key to exit"));
-  run.send(" ");
-  ASSERT_TRUE(run.wait_exit());
-  EXPECT_EQ(run.raw_output().find('\x1b'), std::string::npos);
-  EXPECT_NE(run.raw_output().find("V          ?[31mred??x\r\n"), std::string::npos);
+  // controls are written as '?', the line ends as they are. The 8-bit
+  // controls (CSI, OSC, ST and the rest of 0x80 to 0x9F) act on terminals
+  // that honour C1 controls, so they are stood in for too; 0xA0 and above
+  // are characters and pass.
+  struct Case {
+    const char* what;
+    std::string value;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"ESC, SO and backspace", " \x1b[31mred\x0e\x08x", "V          ?[31mred??x\r\n"},
+      {"8-bit CSI, OSC, ST and 0x80",
+       " \x9b"
+       "2J\x9d"
+       "0;t\x9c\x80\xa0\xff",
+       "V          ?2J?0;t??\xa0\xff\r\n"},
+  };
+  for (const Case& c : cases) {
+    TableSpec t;
+    t.fields = {{"V", 'C', 12}};
+    t.records = {c.value};
+    dir.write("CTL.DBF", build_table(t));
+    PtyOptions o = options({"ctl"});
+    o.env = {"TERM=dumb"};
+    PtySession run(o);
+    ASSERT_TRUE(run.wait_for_output("List records (Y/N)? ")) << c.what;
+    run.send("y");
+    ASSERT_TRUE(run.wait_for_output("END OF FILE -- Press any key to exit")) << c.what;
+    run.send(" ");
+    ASSERT_TRUE(run.wait_exit()) << c.what;
+    const std::string& out = run.raw_output();
+    EXPECT_EQ(out.find('\x1b'), std::string::npos) << c.what;
+    for (const char b : out) {
+      const auto u = static_cast<unsigned char>(b);
+      EXPECT_FALSE(u >= 0x80 && u <= 0x9F) << c.what << ": byte " << static_cast<int>(u);
+    }
+    EXPECT_NE(out.find(c.line), std::string::npos) << c.what;
+  }
 }
 
 TEST_F(Program, LayersOwnReportWhenClosingTheTableFailsAfterTheTrap) {

@@ -84,6 +84,10 @@ def tables():
         (b"\x1b[2J\x9b", b"********", b"1e400", b"2024023", b"n", b"1", b"\0\0\0"),
     ], deleted=(1,))
     yield "memo-dbase4", table([("NOTE", "M", 10, 0)], [(b"         1",)], version=0x8B)
+    cp1252 = bytearray(table([("NAME", "C", 12, 0)], [("Caf\u00e9 \u20ac\u2020".encode("cp1252"),),
+                                                       (bytes(range(0x80, 0x8C)),)]))
+    cp1252[29] = 0x57  # the language driver of Windows-1252
+    yield "windows-1252", bytes(cp1252)
     yield "no-records", table([("A", "C", 1, 0)], [])
     yield "more-promised", table([("A", "C", 4, 0)], [(b"abcd",)], count=1000)
     yield "negative-count", table([("A", "C", 4, 0)], [(b"abcd",)], count=0xFFFFFFFF)
@@ -117,6 +121,16 @@ def viewer_seeds(outdir, images):
         write(outdir, "viewer", "sales-failure-%d-%d" % (call, errno_index), data)
     k = b"sales\ryyn"
     write(outdir, "viewer", "typed-name", bytes([0x10]) + struct.pack("<H", len(k)) + k + sales)
+    # A terminal that sends UTF-8 (the key count's top bit): characters typed
+    # at the name prompt and the record number prompt, on a table of code page
+    # 437 and one of Windows-1252.
+    cp1252 = dict(images)["windows-1252"]
+    for name, image in (("sales", sales), ("windows-1252", cp1252)):
+        typed = ((0x10, "t\u00e9\x08\ryg\u00e9\u20ac1\r2\r".encode()),
+                 (0x00, "y\u2502\U0001f600g".encode() + b"\xc3\r2\r\xe2\x82"))
+        for i, (flags, k) in enumerate(typed):
+            data = bytes([flags]) + struct.pack("<H", 0x8000 | len(k)) + k + image
+            write(outdir, "viewer", "utf8-%s-%d" % (name, i), data)
 
 
 def key_sequences():
@@ -143,6 +157,19 @@ def key_sequences():
     return seqs
 
 
+def utf8_sequences():
+    """Characters as a UTF-8 terminal sends them, and bytes that are not
+    UTF-8: lone leads and continuations, overlong forms, surrogates, beyond
+    U+10FFFF, a sequence cut by ESC or a control byte."""
+    good = ["\u00e9", "\u00fc\u00df", "\u2502\u2588", "\u20ac", "\u4e2d", "\U0001f600",
+            "caf\u00e9\r", "\u0416"]
+    seqs = [g.encode() for g in good]
+    seqs += [b"\xc3", b"\xe2\x82", b"\xf0\x9f\x98", b"\x80", b"\xbf\xbf", b"\xc0\xaf",
+             b"\xe0\x80\xaf", b"\xed\xa0\x80", b"\xf4\x90\x80\x80", b"\xf8\x88\x80\x80\x80",
+             b"\xc3\x1b[A", b"\xe2\x82\x03", b"\xff\xfe", b"\x1b\xc3\xa9"]
+    return seqs
+
+
 def main():
     outdir = sys.argv[1]
     with tempfile.TemporaryDirectory() as tmp:
@@ -154,6 +181,10 @@ def main():
     for i, s in enumerate(key_sequences()):
         write(outdir, "keys", "seq-%03d" % i, b"\x00" + s)
         write(outdir, "keys", "seq-%03d-split" % i, b"\x02\x01\x02" + s + b"y" + s)
+    # A terminal that sends UTF-8: the first byte's top bit.
+    for i, s in enumerate(utf8_sequences()):
+        write(outdir, "keys", "utf8-%02d" % i, b"\x80" + s)
+        write(outdir, "keys", "utf8-%02d-split" % i, b"\x83\x01\x02\x01" + s + b"\x1b[A" + s)
 
     names = ["sales", "SALES.DBF", "data\\sales.dbf", "\\DATA\\SALES.DBF", "c:sales", "C:\\T.DBF",
              "d:x.dbf", "COM1:", "com1:.DBF", "LPT3:x", ".DBF", "..\\T.DBF", "DATA\\..\\..\\X.DBF",
@@ -184,21 +215,28 @@ def main():
         write(outdir, "number_text", "value-%02d" % i,
               struct.pack("<f", v) + struct.pack("<h", ints[i % len(ints)]))
 
-    # console: size, start line, start column, then operations (see the target).
+    # console: size, start line, start column, then operations (see the target:
+    # the operation is its byte modulo 15; 15 added gives the next print end,
+    # 0x80 a block cursor).
     def piece(b):
         return bytes([len(b)]) + b
+    high = bytes(range(0x80, 0x100))
     ops = [
-        b"\x00" + piece(b"Record Number") + b"\x0e" + piece(b"x") + b"\x0b",
+        b"\x00" + piece(b"Record Number") + b"\x0f" + piece(b"x") + b"\x0b",
         b"\x00" + piece(b"y" * 100) + b"\x0b\x03\x28\x00\x0b",
         b"\x05" + piece(b"a\tb\rc\nd\x07e\x0bf\x1c\x1d\x1e\x1fg\x0ch") + b"\x0b",
-        b"\x09\x04\x09\x0b\x06" * 3 + b"\x07\x05\x05\x0b\x87\x01\x01\x0b\x08\x0b",
+        b"\x09\x04\x09\x0b\x06" * 3 + b"\x07\x05\x05\x0b\x8e\x01\x01\x0b\x08\x0b",
         b"\x06" * 30 + b"\x0b" + b"\x01\xff\x7f\x0b\x02\x00\x00\x80\x7f\x0b",
         b"\x0c\x18\x51\x00" + piece(b"z") + b"\x0d\x0b",
+        # every code page's high half, each page selected after the bytes are
+        # on the grid (a repaint) and before more are printed
+        b"\x00" + piece(high[:64]) + b"\x00" + piece(high[64:]) + b"\x0b"
+        + b"".join(b"\x0e" + bytes([page]) + b"\x0b\x05" + piece(high[page * 5:page * 5 + 5])
+                   + b"\x0b" for page in range(24)),
     ]
     for i, o in enumerate(ops):
         for size in (0, 3, 5, 7):
             write(outdir, "console", "ops-%d-%d" % (i, size), bytes([size, 24, 1]) + o)
-
 
 if __name__ == "__main__":
     main()

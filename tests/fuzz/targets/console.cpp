@@ -3,7 +3,8 @@
 // grid's invariants hold: the cursor is in the print area or at the pending
 // wrap, and line H shows nothing but the blank line or the label line. At
 // every flush (and at the end) the bytes sent to the terminal, replayed
-// through libvterm, show the grid's cells and its cursor mark.
+// through libvterm, show the grid's cells, in the glyphs of the code page
+// selected, and its cursor mark.
 //
 // Input: size choice, start line and column, then operations, each an
 // operation byte and its arguments.
@@ -13,7 +14,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/cp437.h"
+#include "platform/code_pages.h"
 #include "platform/terminal_display.h"
 #include "platform/terminal_tty.h"
 #include "services/console/console.h"
@@ -82,7 +83,7 @@ void compare(Console& console, Screen& screen, const platform::TerminalDisplay& 
   for (int line = 1; line <= screen.height(); ++line) {
     for (int column = 1; column <= screen.width(); ++column) {
       FUZZ_CHECK(emulator.cell(line, column) ==
-                 platform::cp437_code_point(screen.cell(line, column)));
+                 platform::shown_code_point(screen.code_page(), screen.cell(line, column)));
     }
   }
   // Until the display first sets the terminal up, its cursor is as it was.
@@ -130,20 +131,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   for (int ops = 0; !in.empty() && ops < 200; ++ops) {
     const uint8_t op = in.byte();
-    switch (op % 14) {
+    switch (op % 15) {
       case 0: {
-        const PrintEnd end = print_end(op / 14);
+        const PrintEnd end = print_end(op / 15);
         console.print_text(in.piece(), end);
         break;
       }
       case 1:
-        console.print_int(static_cast<int16_t>(in.u16()), print_end(op / 14));
+        console.print_int(static_cast<int16_t>(in.u16()), print_end(op / 15));
         break;
       case 2: {
         const uint32_t bits = in.u32();
         float value;
         std::memcpy(&value, &bits, sizeof value);
-        console.print_single(value, print_end(op / 14));
+        console.print_single(value, print_end(op / 15));
         break;
       }
       case 3:
@@ -184,6 +185,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case 13:
         console.screen_end_line();
+        break;
+      case 14:
+        console.select_code_page(
+            static_cast<platform::CodePage>(in.byte() % platform::code_page_count));
         break;
     }
     check_grid(console, screen);

@@ -3,7 +3,8 @@
 // however the bytes are split, as long as no lone ESC times out in between
 // (the decoder is told of the timeout only at the end).
 //
-// Input: a count n (0 to 15), n piece sizes, the terminal bytes.
+// Input: a byte holding n (0 to 15) and, in its top bit, whether the
+// terminal sends UTF-8; n piece sizes; the terminal bytes.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -21,8 +22,9 @@ std::vector<Key> drain(platform::KeyDecoder& decoder, std::vector<Key> keys) {
   return keys;
 }
 
-std::vector<Key> decode_in_pieces(const std::string& bytes, const std::vector<size_t>& sizes) {
-  platform::KeyDecoder decoder;
+std::vector<Key> decode_in_pieces(const std::string& bytes, const std::vector<size_t>& sizes,
+                                  bool utf8) {
+  platform::KeyDecoder decoder(utf8);
   std::vector<Key> keys;
   size_t at = 0;
   for (size_t i = 0; at < bytes.size(); ++i) {
@@ -43,13 +45,15 @@ std::vector<Key> decode_in_pieces(const std::string& bytes, const std::vector<si
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace dbfpeek::fuzz;
   InputReader in(data, size);
+  const uint8_t first = in.byte();
+  const bool utf8 = first & 0x80;
   std::vector<size_t> sizes;
-  for (int n = in.byte() % 16; n > 0; --n) sizes.push_back(1 + in.byte() % 80);
+  for (int n = first % 16; n > 0; --n) sizes.push_back(1 + in.byte() % 80);
   const std::string bytes = in.rest();
 
-  const auto whole = decode_in_pieces(bytes, {});
-  FUZZ_CHECK(decode_in_pieces(bytes, {1}) == whole);
-  FUZZ_CHECK(sizes.empty() || decode_in_pieces(bytes, sizes) == whole);
+  const auto whole = decode_in_pieces(bytes, {}, utf8);
+  FUZZ_CHECK(decode_in_pieces(bytes, {1}, utf8) == whole);
+  FUZZ_CHECK(sizes.empty() || decode_in_pieces(bytes, sizes, utf8) == whole);
   // Every byte gives at most one key.
   FUZZ_CHECK(whole.size() <= bytes.size());
   return 0;

@@ -7,8 +7,8 @@
 // never written; on the stream route onto a dumb terminal no byte that a
 // terminal acts on as a control is written.
 //
-// Input: flags, [call to fail, its errno], u16 key count, the key bytes, the
-// table image.
+// Input: flags, [call to fail, its errno], u16 key count (its top bit: the
+// terminal sends UTF-8), the key bytes, the table image.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -46,8 +46,8 @@ constexpr Size sizes[] = {{80, 25}, {80, 25}, {40, 12}, {132, 43},
 
 // The keys a terminal's bytes decode to, as the terminal key source would
 // give them.
-std::vector<platform::Key> decoded_keys(const std::string& bytes) {
-  platform::KeyDecoder decoder;
+std::vector<platform::Key> decoded_keys(const std::string& bytes, bool utf8) {
+  platform::KeyDecoder decoder(utf8);
   decoder.feed(bytes);
   decoder.resolve();
   std::vector<platform::Key> keys;
@@ -78,7 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fs.fail_at_call = in.byte();
     fs.fail_errno = host_errors[in.byte() % std::size(host_errors)];
   }
-  const std::string key_bytes = in.bytes(in.u16() % 1024);
+  const uint16_t key_count = in.u16();
+  const bool utf8_terminal = key_count & 0x8000;
+  const std::string key_bytes = in.bytes(key_count % 1024);
   fs.add_directory("/DATA");
   fs.cwd = "/DATA";
   fs.add_file("/DATA/t.dbf", in.rest());
@@ -94,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const bool redirected = flags & redirected_keys;
   std::vector<platform::Key> keys =
-      redirected ? testing::chars(key_bytes) : decoded_keys(key_bytes);
+      redirected ? testing::chars(key_bytes) : decoded_keys(key_bytes, utf8_terminal);
   testing::ScriptedKeys source(std::move(keys), redirected);
   std::vector<std::string> args;
   if (!(flags & name_from_keys)) args.push_back("t");
