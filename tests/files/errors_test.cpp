@@ -21,7 +21,11 @@ TEST(RaiseError, CarriesCodesOneTo255AndFiveOtherwise) {
   const std::pair<int, int> cases[] = {{1, 1},  {6, 6},   {201, 201}, {255, 255},  {0, 5},
                                        {-1, 5}, {256, 5}, {300, 5},   {-32768, 5}, {65536 + 6, 5}};
   for (auto [given, carried] : cases) {
-    EXPECT_EQ(raised_code([&] { raise_error(static_cast<ErrorCode>(given)); }), carried) << given;
+    // The binding is copied into the lambda by name: Clang before 16 cannot
+    // capture a structured binding.
+    EXPECT_EQ(raised_code([given = given] { raise_error(static_cast<ErrorCode>(given)); }),
+              carried)
+        << given;
   }
 }
 
