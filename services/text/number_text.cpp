@@ -24,25 +24,29 @@ struct Digits {
   int exponent = 0;
 };
 
-// Appends the decimal digits of value, the first not zero (a lone 0 for 0).
-void append_decimal(uint64_t value, Digits& to) {
-  char reversed[20];
-  int k = 0;
+// The decimal digits of value, the first not zero (a lone 0 for 0), written
+// backwards so that they end just before `end`; returns the first.
+char* decimal_before(uint64_t value, char* end) {
   do {
-    reversed[k++] = static_cast<char>('0' + value % 10);
+    *--end = static_cast<char>('0' + value % 10);
     value /= 10;
   } while (value != 0);
-  while (k > 0) to.d[static_cast<std::size_t>(to.n++)] = reversed[--k];
+  return end;
+}
+
+void append_decimal(uint64_t value, Digits& to) {
+  char digits[20];
+  char* const end = digits + sizeof digits;
+  for (const char* c = decimal_before(value, end); c != end; ++c) {
+    to.d[static_cast<std::size_t>(to.n++)] = *c;
+  }
 }
 
 void append_decimal(uint32_t value, NumberChars& out) {
   char digits[10];
-  char* first = digits + sizeof digits;
-  do {
-    *--first = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  out.append(std::string_view(first, static_cast<std::size_t>(digits + sizeof digits - first)));
+  char* const end = digits + sizeof digits;
+  const char* const first = decimal_before(value, end);
+  out.append(std::string_view(first, static_cast<std::size_t>(end - first)));
 }
 
 // The 16 correctly rounded digits of the magnitude. Below 10^16 a whole
