@@ -3,6 +3,7 @@
 
 #include "services/files/file_channel.h"
 #include "services/files/rounding.h"
+#include "services/files/texts.h"
 #include "services/files/viewer_error.h"
 #include "services/text/number_text.h"
 
@@ -30,7 +31,7 @@ Text decimal_digits(int value) {
 }
 
 Text on_off(bool on) {
-  return on ? "On" : "Off";
+  return Text(on ? texts::flag_on : texts::flag_off);
 }
 
 }  // namespace

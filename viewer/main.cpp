@@ -12,8 +12,8 @@
 #include "platform/process.h"
 #include "services/console/console_session.h"
 #include "services/files/file_channel.h"
-#include "services/files/own_report.h"
 #include "services/files/program_end.h"
+#include "services/files/texts.h"
 #include "services/files/viewer_error.h"
 #include "services/keyboard/keyboard_input.h"
 #include "viewer/session_end.h"
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     status = run_to_end(viewer, session.console(), keyboard, channel);
     session.restore();
   } catch (const std::bad_alloc&) {
-    std::fputs("dbfpeek: out of memory\n", stderr);
+    std::fwrite(texts::out_of_memory_line.data(), 1, texts::out_of_memory_line.size(), stderr);
     status = exit_own_report;
   }
   return status;

@@ -2,6 +2,7 @@
 #include "services/console/console.h"
 #include "services/files/file_channel.h"
 #include "services/files/program_end.h"
+#include "services/files/texts.h"
 #include "services/files/viewer_error.h"
 #include "services/keyboard/keyboard_input.h"
 #include "viewer/language_driver.h"
@@ -24,7 +25,7 @@ void Viewer::run_viewer() {
     if (show_structure()) browse_records(1.0f);
   } catch (const ViewerError& error) {
     // A failure while the trap prints is not caught here: it leaves to main,
-    // which gives the layer's own report.
+    // which gives the own report.
     report_error(error.code());
     end_program(exit_aborted);
   }
@@ -37,7 +38,7 @@ void Viewer::acquire_file_name() {
   Text name = state_.command_text;
   if (text_equal(name, "")) {
     console_.clear_screen();
-    name = keyboard_.input_line("Enter .DBF File Name: ");
+    name = keyboard_.input_line(Text(texts::file_name_prompt));
   }
   name = upper_case(name);
   if (find_text(name, ".") == 0) name = concat(name, ".DBF");
@@ -45,15 +46,10 @@ void Viewer::acquire_file_name() {
 }
 
 void Viewer::report_error(ErrorCode code) {
-  if (code == ErrorCode::bad_file_name_or_number || code == ErrorCode::file_not_found) {
-    console_.print_text("Invalid file name", PrintEnd::stay);
-  } else if (code == ErrorCode::not_a_valid_dbf_file) {
-    console_.print_text("Not a valid dBase III or IV .DBF file", PrintEnd::stay);
-  } else {
-    console_.print_text("Unrecoverable error ", PrintEnd::stay);
-    console_.print_int(static_cast<int16_t>(code), PrintEnd::stay);
-  }
-  console_.print_text(" -- Program aborted", PrintEnd::new_line);
+  const TrapLine line = trap_line(code);
+  console_.print_text(line.text, PrintEnd::stay);
+  if (line.shows_code) console_.print_int(static_cast<int16_t>(code), PrintEnd::stay);
+  console_.print_text(texts::program_aborted, PrintEnd::new_line);
 }
 
 }  // namespace dbfpeek

@@ -6,6 +6,7 @@
 #include "services/console/console.h"
 #include "services/files/file_channel.h"
 #include "services/files/rounding.h"
+#include "services/files/texts.h"
 #include "services/keyboard/keyboard_input.h"
 #include "services/text/number_text.h"
 #include "viewer/viewer.h"
@@ -57,7 +58,7 @@ std::string_view format_value_view(std::string_view type, std::string_view value
       scratch.back() = '.';
       return scratch;
     case 'M':
-      return value.substr(0, 1) == " " ? "memo" : "MEMO";
+      return value.substr(0, 1) == " " ? texts::memo_empty : texts::memo_present;
     default:
       return {};
   }
@@ -95,12 +96,12 @@ void Viewer::show_record_heading() {
     count_of_item_ = state_.header.record_count;
   }
   c.clear_screen();
-  c.print_text("Record Number", PrintEnd::next_zone);
+  c.print_text(texts::record_number, PrintEnd::next_zone);
   c.print_single(state_.current_record, PrintEnd::stay);
   c.print_text(current_flag_, PrintEnd::stay);
   c.tab_to(40);
   c.print_text("", PrintEnd::stay);
-  c.print_text("Total ", PrintEnd::stay);
+  c.print_text(texts::record_total, PrintEnd::stay);
   c.print_text(count_item_, PrintEnd::new_line);
 }
 
@@ -148,7 +149,7 @@ void Viewer::go_to_record(RecordNumber r) {
 
 void Viewer::pause_page() {
   console_.print_text("", PrintEnd::new_line);
-  console_.print_text("Press any key to continue....", PrintEnd::stay);
+  console_.print_text(texts::press_any_key, PrintEnd::stay);
   wait_for_key(keyboard_);
 }
 
@@ -175,18 +176,18 @@ void Viewer::browse_records(RecordNumber start) {
     }
     if (at_or_past_last()) {
       c.print_text("", PrintEnd::new_line);
-      c.print_text("END OF FILE -- Press any key to exit", PrintEnd::new_line);
+      c.print_text(texts::end_of_file, PrintEnd::new_line);
       wait_for_key(keyboard_);
       return;
     }
     c.print_text("", PrintEnd::new_line);
-    c.print_text("Continue (Y(es)/N(o)/G(o) To Record Num)? ", PrintEnd::stay);
+    c.print_text(texts::continue_prompt, PrintEnd::stay);
     const Text key = upper_case(wait_for_key(keyboard_));
     if (text_equal(key, "Y")) {
       step_to_next_record();
     } else if (text_equal(key, "G")) {
       c.print_text("G", PrintEnd::new_line);
-      go_to_record(keyboard_.input_number("Record Number? "));
+      go_to_record(keyboard_.input_number(Text(texts::record_number_prompt)));
     } else {
       return;
     }

@@ -5,8 +5,8 @@
 #include "platform/pause.h"
 #include "services/console/console.h"
 #include "services/files/file_channel.h"
-#include "services/files/own_report.h"
 #include "services/files/program_end.h"
+#include "services/files/texts.h"
 #include "services/files/viewer_error.h"
 #include "services/keyboard/keyboard_input.h"
 #include "viewer/viewer.h"
@@ -16,7 +16,7 @@ namespace dbfpeek {
 void pause_before_end(Console& console, KeyboardInput& keyboard) {
   if (console.stream_route() || !keyboard.is_console()) return;
   console.end_line();
-  console.write_text(return_to_system_prompt);
+  console.write_text(texts::return_to_system_prompt);
   console.flush();
   // A short pause, so that a key still held from the typing does not answer.
   platform::pause_ms(300);

@@ -1,6 +1,7 @@
 // The structure report: the header summary, the paged field list, the total
 // and the question whether to list the records.
 #include "services/console/console.h"
+#include "services/files/texts.h"
 #include "services/keyboard/keyboard_input.h"
 #include "services/text/number_text.h"
 #include "viewer/viewer.h"
@@ -50,7 +51,7 @@ bool Viewer::show_structure() {
   using namespace TextOps;
   const DbfHeader& h = state_.header;
   Console& c = console_;
-  auto right = [&c](const Text& label, const Text& value) {
+  auto right = [&c](std::string_view label, const Text& value) {
     c.tab_to(40);
     c.print_text("", PrintEnd::stay);
     c.print_text(label, PrintEnd::stay);
@@ -61,25 +62,25 @@ bool Viewer::show_structure() {
   c.print_text(state_.file_name, PrintEnd::stay);
   c.tab_to(40);
   c.print_text("", PrintEnd::stay);
-  c.print_text("DBF Version ", PrintEnd::stay);
+  c.print_text(texts::dbf_version, PrintEnd::stay);
   c.print_int(h.version, PrintEnd::new_line);
   c.print_text("", PrintEnd::new_line);
 
   // The summary, two facts to a line: a label and its value, and from column
   // 40 another label and its value.
-  auto facts = [&c, &right](const Text& label, const auto& value, const Text& right_label,
+  auto facts = [&c, &right](std::string_view label, const auto& value, std::string_view right_label,
                             const Text& right_value) {
     c.print_text(label, PrintEnd::stay);
     print_fact(c, value);
     right(right_label, right_value);
   };
-  facts("Total Records.... ", h.record_count, "Memo Flag........  ", h.memo);
-  facts("Record Size...... ", h.record_length, "Production MDX...  ", h.production_mdx);
-  facts("Fields/Record ... ", h.field_count, "Encryption.......  ", h.encryption);
-  facts("Last Update......  ", h.last_update, "IsMarked.........  ", h.marked);
+  facts(texts::total_records, h.record_count, texts::memo_flag, h.memo);
+  facts(texts::record_size, h.record_length, texts::production_mdx, h.production_mdx);
+  facts(texts::fields_per_record, h.field_count, texts::encryption, h.encryption);
+  facts(texts::last_update, h.last_update, texts::is_marked, h.marked);
 
   c.print_text("", PrintEnd::new_line);
-  c.print_text("Field  Field Name  Type       Width    Dec    Index", PrintEnd::new_line);
+  c.print_text(texts::field_heading, PrintEnd::new_line);
   state_.line_counter = 8;
 
   for (int i = 1; i <= h.field_count; ++i) {
@@ -102,10 +103,10 @@ bool Viewer::show_structure() {
     }
   }
 
-  c.print_text(concat(blanks(18), "** Total **"), PrintEnd::stay);
+  c.print_text(concat(blanks(18), Text(texts::total_line)), PrintEnd::stay);
   c.print_text(right_align(h.record_length, 6), PrintEnd::new_line);
   c.print_text("", PrintEnd::new_line);
-  c.print_text("List records (Y/N)? ", PrintEnd::stay);
+  c.print_text(texts::list_records_prompt, PrintEnd::stay);
   return text_equal(upper_case(wait_for_key(keyboard_)), "Y");
 }
 

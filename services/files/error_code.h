@@ -1,8 +1,6 @@
-// The numbered failures: one name for each error code, and the message each
-// code has. The message table (error_code.cpp) is built from these names.
+// The numbered failures: one name for each error code. The message of each
+// (texts.h) is given by these names.
 #pragma once
-
-#include <string>
 
 namespace dbfpeek {
 
@@ -65,7 +63,7 @@ enum ErrorCode : int {
   rename_across_disks = 74,
 
   // The viewer's own code, for a file that is not a valid table. It has no
-  // message here: the viewer's error trap has its own line for it.
+  // message: the error trap has its own line for it (trap_line).
   not_a_valid_dbf_file = 201,
 
   // The highest code that reaches the error trap; its message is the one
@@ -76,8 +74,5 @@ enum ErrorCode : int {
 }  // namespace error_codes
 
 using error_codes::ErrorCode;
-
-// The message of a code, or "Unprintable error" for a code without one.
-std::string error_message(ErrorCode code);
 
 }  // namespace dbfpeek

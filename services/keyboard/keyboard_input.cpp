@@ -6,6 +6,7 @@
 #include "platform/key_codes.h"
 #include "platform/key_source.h"
 #include "services/files/program_end.h"
+#include "services/files/texts.h"
 #include "services/files/viewer_error.h"
 #include "services/keyboard/answer.h"
 #include "services/keyboard/extended_keys.h"
@@ -109,7 +110,7 @@ T KeyboardInput::answer_cycle(const Text& prompt, Parse parse) {
       console_.write_text(error_message(outcome.rejection_code));
       console_.end_line();
     }
-    console_.write_text("Redo from start");
+    console_.write_text(texts::redo_from_start);
     console_.end_line();
   }
 }

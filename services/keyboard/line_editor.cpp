@@ -6,6 +6,7 @@
 
 #include "platform/key_codes.h"
 #include "services/files/program_end.h"
+#include "services/files/texts.h"
 #include "services/files/viewer_error.h"
 #include "services/keyboard/extended_keys.h"
 
@@ -425,7 +426,7 @@ void LineEditor::brk() {
   show();
   place_console_cursor_at_end();
   keys_.discard();
-  console_.write_text("*Break*");
+  console_.write_text(texts::break_mark);
   console_.flush();
   throw ProgramEnd{exit_break, true};
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "services/files/texts.h"
 #include "tests/harness/dbf_fixture.h"
 #include "tests/harness/program_dir.h"
 #include "tests/harness/pty_session.h"
@@ -41,7 +42,7 @@ class CodePages : public ProgramInDir {
   }
   // The record screen's row of the one field, as the terminal shows it.
   std::string record_row(PtySession& run) {
-    EXPECT_TRUE(run.wait_for_text("List records (Y/N)?"));
+    EXPECT_TRUE(run.wait_for_text(texts::list_records_prompt));
     run.send("y");
     EXPECT_TRUE(run.wait_for_text("Continue"));
     for (int line = 1; line <= 24; ++line) {
@@ -191,17 +192,17 @@ TEST_F(CodePages, TypedCharactersAtTheRecordNumberPromptAreBytesOfTheTablesSet) 
        {Case{0, "Record Number? éñö│", 20, 2}, Case{0x57, "Record Number? éñö", 19, 3}}) {
     dir.write("PLACE.DBF", build_table(place_table(c.driver)));
     PtySession run(options("PLACE"));
-    ASSERT_TRUE(run.wait_for_text("List records (Y/N)?"));
+    ASSERT_TRUE(run.wait_for_text(texts::list_records_prompt));
     run.send("y");
     ASSERT_TRUE(run.wait_for_text("Continue"));
     run.send("g");
-    ASSERT_TRUE(run.wait_for_text("Record Number? "));
+    ASSERT_TRUE(run.wait_for_text(texts::record_number_prompt));
     run.send(typed);
     ASSERT_TRUE(run.wait_for([&] { return run.bell_count() == c.bells; })) << int{c.driver};
     ASSERT_TRUE(run.wait_for_text(c.shown)) << int{c.driver};
     EXPECT_EQ(run.cursor_column(), c.column) << int{c.driver};
     run.send("\r");
-    ASSERT_TRUE(run.wait_for_text("Redo from start"));
+    ASSERT_TRUE(run.wait_for_text(texts::redo_from_start));
     run.send("2\r");
     ASSERT_TRUE(run.wait_for_text("Record Number  2"));
     run.send("n");
@@ -227,19 +228,19 @@ TEST_F(CodePages, TypedRecordNumberIsOneByteACharacterInTheTablesSet) {
     PtyOptions o = options("PLACE");
     o.stdout_path = out.string();
     PtySession run(o);
-    const auto output_holds = [&](const std::string& text) {
+    const auto output_holds = [&](std::string_view text) {
       return run.wait_for([&] { return read_file(out).find(text) != std::string::npos; });
     };
-    ASSERT_TRUE(output_holds("List records (Y/N)? ")) << int{c.driver};
+    ASSERT_TRUE(output_holds(texts::list_records_prompt)) << int{c.driver};
     run.send("y");
     ASSERT_TRUE(output_holds("Continue")) << int{c.driver};
     run.send("g");
-    ASSERT_TRUE(output_holds("Record Number? ")) << int{c.driver};
+    ASSERT_TRUE(output_holds(texts::record_number_prompt)) << int{c.driver};
     run.send(typed);
     ASSERT_TRUE(run.wait_for([&] { return run.bell_count() == c.bells; })) << int{c.driver};
     ASSERT_TRUE(run.wait_for_text(c.shown)) << int{c.driver};
     run.send("\r");
-    ASSERT_TRUE(output_holds("Redo from start")) << int{c.driver};
+    ASSERT_TRUE(output_holds(texts::redo_from_start)) << int{c.driver};
     EXPECT_NE(read_file(out).find("Record Number? " + c.answer + "\r\n"), std::string::npos)
         << int{c.driver};
     run.send("2\r");

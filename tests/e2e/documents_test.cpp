@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "services/files/texts.h"
 #include "tests/harness/dbf_fixture.h"
 #include "tests/harness/program_dir.h"
 #include "tests/harness/pty_session.h"
@@ -76,7 +77,7 @@ class Documents : public ::testing::Test {
 // `make run` is `build/dbfpeek examples/SALES.DBF` in the source tree.
 TEST_F(Documents, ReadmeScreensAreWhatMakeRunShows) {
   PtySession run(program_options({"examples/SALES.DBF"}));
-  ASSERT_TRUE(run.wait_for_text("List records (Y/N)?"));
+  ASSERT_TRUE(run.wait_for_text(texts::list_records_prompt));
   expect_screen(run, readme_block("EXAMPLES/SALES.DBF                     DBF Version  3"),
                 "the first screen");
   run.send("y");
@@ -105,7 +106,7 @@ TEST_F(Documents, ManualCtrlCAndCtrlZAreKeysAtSingleKeyPrompts) {
   };
   for (const Case& c : cases) {
     PtySession run(program_options({"examples/SALES.DBF"}));
-    ASSERT_TRUE(run.wait_for_text("List records (Y/N)?")) << c.what;
+    ASSERT_TRUE(run.wait_for_text(texts::list_records_prompt)) << c.what;
     run.send(c.before);
     ASSERT_TRUE(run.wait_for_text(c.prompt)) << c.what;
     run.send(c.key);
@@ -123,9 +124,9 @@ TEST_F(Documents, ManualCtrlCAndCtrlZAreKeysAtSingleKeyPrompts) {
   const std::string table = dir.write("WIDE.DBF", build_table(wide));
   for (const char* key : {"\x03", "\x1a"}) {
     PtySession run(program_options({table}));
-    ASSERT_TRUE(run.wait_for_text("Press any key to continue....")) << int(key[0]);
+    ASSERT_TRUE(run.wait_for_text(texts::press_any_key)) << int(key[0]);
     run.send(key);
-    ASSERT_TRUE(run.wait_for_text("List records (Y/N)?")) << int(key[0]);
+    ASSERT_TRUE(run.wait_for_text(texts::list_records_prompt)) << int(key[0]);
     run.send("n");
     ASSERT_TRUE(run.wait_exit()) << int(key[0]);
     EXPECT_EQ(run.exit_code(), 0) << int(key[0]);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "services/files/texts.h"
 #include "tests/harness/dbf_fixture.h"
 #include "tests/harness/program_dir.h"
 #include "tests/harness/pty_session.h"
@@ -40,7 +41,7 @@ class Program : public ProgramInDir {
 
 TEST_F(Program, StructureReportAndFirstRecordOnTheTerminal) {
   PtySession run(options({"sales"}));
-  ASSERT_TRUE(run.wait_for_text("List records (Y/N)?"));
+  ASSERT_TRUE(run.wait_for_text(texts::list_records_prompt));
   for (int line = 1; line <= 25; ++line) {
     const std::string expected = line <= 14 ? sales_report[static_cast<size_t>(line - 1)] : "";
     EXPECT_EQ(run.row_text(line), padded(expected)) << "line " << line;
@@ -74,21 +75,21 @@ TEST_F(Program, StructureReportAndFirstRecordOnTheTerminal) {
 
 TEST_F(Program, NameTypedAtThePromptAndTheRecordNumber) {
   PtySession run(options({}));
-  ASSERT_TRUE(run.wait_for_text("Enter .DBF File Name: "));
+  ASSERT_TRUE(run.wait_for_text(texts::file_name_prompt));
   EXPECT_TRUE(run.cursor_visible());
   run.send("sales\r");
-  ASSERT_TRUE(run.wait_for_text("List records (Y/N)?"));
+  ASSERT_TRUE(run.wait_for_text(texts::list_records_prompt));
   EXPECT_EQ(run.row_text(1).substr(0, 9), "SALES.DBF");
   run.send("yg");
-  ASSERT_TRUE(run.wait_for_text("Record Number? "));
+  ASSERT_TRUE(run.wait_for_text(texts::record_number_prompt));
   run.send("abc\r");
-  ASSERT_TRUE(run.wait_for_text("Redo from start"));
+  ASSERT_TRUE(run.wait_for_text(texts::redo_from_start));
   EXPECT_EQ(run.row_text(7), padded("Record Number? abc"));
   EXPECT_EQ(run.row_text(8), padded(""));
   EXPECT_EQ(run.row_text(9), padded("Redo from start"));
   EXPECT_EQ(run.row_text(10), padded("Record Number?"));
   run.send("3\r");
-  ASSERT_TRUE(run.wait_for_text("END OF FILE -- Press any key to exit"));
+  ASSERT_TRUE(run.wait_for_text(texts::end_of_file));
   EXPECT_EQ(run.row_text(1), padded("Record Number  3 *                     Total  3"));
   run.send(" ");
   ASSERT_TRUE(run.wait_exit());
@@ -97,9 +98,9 @@ TEST_F(Program, NameTypedAtThePromptAndTheRecordNumber) {
 
 TEST_F(Program, BreakWhileTypingTheName) {
   PtySession run(options({}));
-  ASSERT_TRUE(run.wait_for_text("Enter .DBF File Name: "));
+  ASSERT_TRUE(run.wait_for_text(texts::file_name_prompt));
   run.send("sal\x03");
-  ASSERT_TRUE(run.wait_for_text("Hit any key to return to system"));
+  ASSERT_TRUE(run.wait_for_text(texts::return_to_system_prompt));
   EXPECT_EQ(run.row_text(1), padded("Enter .DBF File Name: sal*Break*"));
   EXPECT_EQ(run.row_text(2), padded("Hit any key to return to system"));
   ASSERT_TRUE(press_until_exit(run));
@@ -112,10 +113,10 @@ TEST_F(Program, InterruptFromOutside) {
   // While a key is polled, SIGINT is discarded; while a line is typed it is
   // the break.
   PtySession run(options({"sales"}));
-  ASSERT_TRUE(run.wait_for_text("List records (Y/N)?"));
+  ASSERT_TRUE(run.wait_for_text(texts::list_records_prompt));
   run.signal(SIGINT);
   run.send("yg");
-  ASSERT_TRUE(run.wait_for_text("Record Number? "));
+  ASSERT_TRUE(run.wait_for_text(texts::record_number_prompt));
   run.send("12");
   ASSERT_TRUE(run.wait_for_text("Record Number? 12")) << run.screen_text();
   run.signal(SIGINT);
@@ -145,7 +146,7 @@ TEST_F(Program, ErrorTrapLineAndStatus) {
 TEST_F(Program, TerminatedFromOutsideRestoresTheTerminal) {
   for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
     PtySession run(options({"sales"}));
-    ASSERT_TRUE(run.wait_for_text("List records (Y/N)?"));
+    ASSERT_TRUE(run.wait_for_text(texts::list_records_prompt));
     EXPECT_FALSE(run.cursor_visible());
     run.signal(sig);
     ASSERT_TRUE(run.wait_exit());
@@ -223,9 +224,9 @@ TEST_F(Program, DumbTerminalGetsNoControlsFromTheTable) {
     PtyOptions o = options({"ctl"});
     o.env = {"TERM=dumb"};
     PtySession run(o);
-    ASSERT_TRUE(run.wait_for_output("List records (Y/N)? ")) << c.what;
+    ASSERT_TRUE(run.wait_for_output(texts::list_records_prompt)) << c.what;
     run.send("y");
-    ASSERT_TRUE(run.wait_for_output("END OF FILE -- Press any key to exit")) << c.what;
+    ASSERT_TRUE(run.wait_for_output(texts::end_of_file)) << c.what;
     run.send(" ");
     ASSERT_TRUE(run.wait_exit()) << c.what;
     const std::string& out = run.raw_output();
@@ -246,7 +247,7 @@ TEST_F(Program, LayersOwnReportWhenClosingTheTableFailsAfterTheTrap) {
   o.env = {std::string("LD_PRELOAD=") + DBFPEEK_CLOSE_FAILS,
            "ASAN_OPTIONS=verify_asan_link_order=0"};
   PtySession run(o);
-  ASSERT_TRUE(run.wait_for_text("Hit any key to return to system"));
+  ASSERT_TRUE(run.wait_for_text(texts::return_to_system_prompt));
   EXPECT_EQ(run.row_text(1), padded("Not a valid dBase III or IV .DBF file -- Program aborted"));
   EXPECT_EQ(run.row_text(2), padded(""));
   EXPECT_EQ(run.row_text(3), padded("Device I/O error in dbfpeek (error trap)"));
@@ -262,7 +263,7 @@ TEST_F(Program, FailedCloseAfterANormalEndIsTheTrapsLine) {
   o.env = {std::string("LD_PRELOAD=") + DBFPEEK_CLOSE_FAILS,
            "ASAN_OPTIONS=verify_asan_link_order=0"};
   PtySession run(o);
-  ASSERT_TRUE(run.wait_for_text("List records (Y/N)?"));
+  ASSERT_TRUE(run.wait_for_text(texts::list_records_prompt));
   run.send("n");
   ASSERT_TRUE(run.wait_exit());
   EXPECT_EQ(run.exit_code(), 1);

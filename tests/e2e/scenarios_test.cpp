@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "services/files/texts.h"
 #include "tests/harness/dbf_fixture.h"
 #include "tests/harness/program_dir.h"
 #include "tests/harness/pty_session.h"
@@ -58,7 +59,7 @@ TEST_F(Scenarios, FortyColumnsMoveItemsThatDoNotFit) {
                sales_record("Mary Major", "230.00", 'F')};
   dir.write("SALES.DBF", build_table(t));
   PtySession run(options({"sales"}, 20, 40));
-  ASSERT_TRUE(run.wait_for_text("List records (Y/N)?"));
+  ASSERT_TRUE(run.wait_for_text(texts::list_records_prompt));
   // 23 lines on a print area of 19: the first four scrolled away. The
   // right labels and the decimals no longer fit and start new lines.
   const char* report[] = {
@@ -115,9 +116,9 @@ TEST_F(Scenarios, ControlBytesMoveTheCursorAndOthersShowAsGlyphs) {
                "F"};
   dir.write("CTRL.DBF", build_table(t));
   PtySession run(options({"ctrl"}));
-  ASSERT_TRUE(run.wait_for_text("List records (Y/N)?"));
+  ASSERT_TRUE(run.wait_for_text(texts::list_records_prompt));
   run.send("y");
-  ASSERT_TRUE(run.wait_for_text("END OF FILE -- Press any key to exit"));
+  ASSERT_TRUE(run.wait_for_text(texts::end_of_file));
   EXPECT_EQ(trimmed(run.row_text(1)), "rs     Aumber E1                       Total  1");
   EXPECT_EQ(trimmed(run.row_text(2)), "D          BbD Fcd\u2190xyz");
   EXPECT_EQ(trimmed(run.row_text(3)),
@@ -177,11 +178,11 @@ TEST_F(Scenarios, AnswerWrappingOnTheLastLineScrollsAndEscBlanksIt) {
   t.records.push_back(" " + std::string(20, 'y'));
   dir.write("F20.DBF", build_table(t));
   PtySession run(options({"f20"}));
-  ASSERT_TRUE(run.wait_for_text("Press any key to continue...."));
+  ASSERT_TRUE(run.wait_for_text(texts::press_any_key));
   run.send(" ");
-  ASSERT_TRUE(run.wait_for_text("List records (Y/N)?"));
+  ASSERT_TRUE(run.wait_for_text(texts::list_records_prompt));
   run.send("yg");
-  ASSERT_TRUE(run.wait_for_text("Record Number? "));
+  ASSERT_TRUE(run.wait_for_text(texts::record_number_prompt));
   EXPECT_EQ(run.cursor_line(), 24);
   run.send(std::string(70, '1'));
   ASSERT_TRUE(run.wait_for([&] { return run.row_text(24).substr(0, 5) == "11111"; }));
@@ -193,14 +194,14 @@ TEST_F(Scenarios, AnswerWrappingOnTheLastLineScrollsAndEscBlanksIt) {
   EXPECT_EQ(run.cursor_line(), 23);
   EXPECT_EQ(run.cursor_column(), 16);
   run.send("abc\r");
-  ASSERT_TRUE(run.wait_for_text("Redo from start"));
+  ASSERT_TRUE(run.wait_for_text(texts::redo_from_start));
   EXPECT_EQ(run.row_text(21), padded("Record Number? abc", 80));
   EXPECT_EQ(run.row_text(22), padded("", 80));
   EXPECT_EQ(run.row_text(23), padded("Redo from start", 80));
   EXPECT_EQ(run.row_text(24), padded("Record Number?", 80));
   EXPECT_EQ(run.row_text(25), padded("", 80));
   run.send("2\r");
-  ASSERT_TRUE(run.wait_for_text("END OF FILE -- Press any key to exit"));
+  ASSERT_TRUE(run.wait_for_text(texts::end_of_file));
   EXPECT_EQ(run.row_text(2), padded("F1         y", 80));
   run.send(" ");
   ASSERT_TRUE(run.wait_exit());

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "services/console/screen.h"
+#include "services/files/texts.h"
 #include "tests/harness/dbf_fixture.h"
 #include "tests/harness/program_dir.h"
 #include "tests/harness/pty_session.h"
@@ -199,7 +200,7 @@ TEST_F(Sizes, GrowingGivesTheWholeLayoutFromTheNextClearedScreenOn) {
   }));
   for (int line = 20; line <= 40; ++line) EXPECT_EQ(trimmed_row(run, line), "") << line;
   run.send(" ");
-  ASSERT_TRUE(run.wait_for_text("List records (Y/N)? "));
+  ASSERT_TRUE(run.wait_for_text(texts::list_records_prompt));
   run.send("y");
   // A record's first page is whole again: 24 lines from line 1.
   const std::vector<std::string> record = screen_at(whole_run_keys(), 2);
@@ -209,7 +210,7 @@ TEST_F(Sizes, GrowingGivesTheWholeLayoutFromTheNextClearedScreenOn) {
   }
   EXPECT_NE(run.raw_output().find("\x1b[1;39r"), std::string::npos);
   run.send(" ");
-  ASSERT_TRUE(run.wait_for_text("Continue (Y(es)/N(o)/G(o) To Record Num)? "));
+  ASSERT_TRUE(run.wait_for_text(texts::continue_prompt));
   // The label line is line 40 of the grid now.
   run.send("g\x14");
   ASSERT_TRUE(run.wait_for([&] { return run.row_text(40).substr(0, 9) == "1       2"; }));
@@ -249,7 +250,7 @@ TEST_F(Sizes, OneAndTwoLinesShowTheLineWaitedOn) {
         << rows << ":\n"
         << run.screen_text();
     run.send("y");
-    ASSERT_TRUE(run.wait_for_text("Continue (Y(es)/N(o)/G(o) To Record Num)? ")) << rows;
+    ASSERT_TRUE(run.wait_for_text(texts::continue_prompt)) << rows;
     run.send("n");
     ASSERT_TRUE(run.wait_exit());
     EXPECT_EQ(run.exit_code(), 0);
@@ -305,7 +306,7 @@ TEST_P(LargeTerminals, ShowTheLargestGridTopLeftInBoundedMemory) {
   }
   EXPECT_GT(moves, 0);
   run.send("t\r");
-  ASSERT_TRUE(run.wait_for_text("List records (Y/N)? "));
+  ASSERT_TRUE(run.wait_for_text(texts::list_records_prompt));
   run.send("n");
   ASSERT_TRUE(run.wait_exit());
   EXPECT_EQ(run.exit_code(), 0);
@@ -383,7 +384,7 @@ class SignalWhileTyping : public Sizes, public ::testing::WithParamInterface<Sig
 TEST_P(SignalWhileTyping, PutsTheCursorAfterTheAnswer) {
   const SignalCase& c = GetParam();
   PtySession run(options({}, 25));
-  ASSERT_TRUE(run.wait_for_text("Enter .DBF File Name: "));
+  ASSERT_TRUE(run.wait_for_text(texts::file_name_prompt));
   run.send("abc\x1b[D\x1b[D\x1b[D");
   ASSERT_TRUE(run.wait_for([&] {
     return run.cursor_visible() && run.cursor_line() == 1 && run.cursor_column() == 23 &&

@@ -6,9 +6,9 @@
 #include <limits>
 #include <string>
 
-#include "services/files/own_report.h"
 #include "services/files/program_end.h"
 #include "services/files/rounding.h"
+#include "services/files/texts.h"
 #include "services/files/viewer_error.h"
 #include "tests/harness/raised_code.h"
 
@@ -23,8 +23,7 @@ TEST(RaiseError, CarriesCodesOneTo255AndFiveOtherwise) {
   for (auto [given, carried] : cases) {
     // The binding is copied into the lambda by name: Clang before 16 cannot
     // capture a structured binding.
-    EXPECT_EQ(raised_code([given = given] { raise_error(static_cast<ErrorCode>(given)); }),
-              carried)
+    EXPECT_EQ(raised_code([given = given] { raise_error(static_cast<ErrorCode>(given)); }), carried)
         << given;
   }
 }
