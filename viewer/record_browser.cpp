@@ -1,6 +1,5 @@
 // The record browser: one screen per record, Y for the next, G to go to a
 // typed record number, any other key to stop.
-#include <algorithm>
 #include <cmath>
 
 #include "services/console/console.h"
@@ -9,6 +8,7 @@
 #include "services/files/texts.h"
 #include "services/keyboard/keyboard_input.h"
 #include "services/text/number_text.h"
+#include "viewer/field_types.h"
 #include "viewer/viewer.h"
 
 namespace dbfpeek {
@@ -19,55 +19,7 @@ namespace {
 // 1 would leave the record number where it is.
 constexpr double single_whole_limit = 16777216.0;
 
-// middle_part's bytes for a start of 2 or more, seen in place.
-std::string_view middle_view(std::string_view s, std::size_t start, std::size_t count) {
-  if (start > s.size()) return {};
-  return s.substr(start - 1, count);
-}
-
 }  // namespace
-
-// The shown text, as a view of the value itself where it is shown as stored
-// (or cut), else of `scratch`, whose storage is used again from one field and
-// record to the next.
-std::string_view format_value_view(std::string_view type, std::string_view value, Text& scratch) {
-  if (type.size() != 1) return {};  // no type character: the empty text
-  switch (type.front()) {
-    case 'C':
-      return value.substr(0, 60);
-    case 'D': {
-      const std::string_view month = middle_view(value, 5, 2);
-      const std::string_view day = middle_view(value, 7, 2);
-      const std::string_view year = middle_view(value, 3, 2);
-      scratch.resize(month.size() + day.size() + year.size() + 2);
-      char* out = scratch.data();
-      out = std::copy(month.begin(), month.end(), out);
-      *out++ = '/';
-      out = std::copy(day.begin(), day.end(), out);
-      *out++ = '/';
-      std::copy(year.begin(), year.end(), out);
-      return scratch;
-    }
-    case 'F':
-    case 'N':
-      return value;
-    case 'L':
-      scratch.resize(value.size() + 2);
-      scratch.front() = '.';
-      std::copy(value.begin(), value.end(), scratch.begin() + 1);
-      scratch.back() = '.';
-      return scratch;
-    case 'M':
-      return value.substr(0, 1) == " " ? texts::memo_empty : texts::memo_present;
-    default:
-      return {};
-  }
-}
-
-Text format_value(const Text& type, const Text& value) {
-  Text scratch;
-  return Text(format_value_view(type, value, scratch));
-}
 
 RecordData Viewer::read_record(double record_number) {
   RecordData record;
@@ -165,8 +117,7 @@ void Viewer::browse_records(RecordNumber start) {
     state_.line_counter = 1;
     for (const FieldInfo& field : state_.fields) {
       c.print_text(field.name, PrintEnd::stay);
-      c.print_text(format_value_view(field.type, field_view(record_.body, field), shown_),
-                   PrintEnd::new_line);
+      c.print_text(format_value(field.type, field_view(record_.body, field)), PrintEnd::new_line);
       state_.line_counter = static_cast<int16_t>(state_.line_counter + 1);
       if (state_.line_counter > 21) {
         pause_page();

@@ -4,21 +4,12 @@
 #include "services/files/texts.h"
 #include "services/keyboard/keyboard_input.h"
 #include "services/text/number_text.h"
+#include "viewer/field_types.h"
 #include "viewer/viewer.h"
 
 namespace dbfpeek {
 
 namespace {
-
-// Six slots of ten characters. The type character is looked for anywhere in
-// it, so a character inside a word names the ten characters from there on.
-const Text type_name_table = "Character Numeric   Float     Date      Logical   Memo      ";
-
-Text type_name(const Text& type) {
-  using namespace TextOps;
-  const int p = find_text(type_name_table, type);
-  return p > 0 ? middle_part(type_name_table, p, 10) : Text("????????? ");
-}
 
 // A value of the header summary, printed as its type prints.
 void print_fact(Console& c, RecordNumber value) {
@@ -89,7 +80,7 @@ bool Viewer::show_structure() {
     c.print_text(concat(blanks(2), f.name), PrintEnd::stay);
     c.print_text(concat(" ", type_name(f.type)), PrintEnd::stay);
     c.print_text(right_align(f.width, 6), PrintEnd::stay);
-    if (text_equal(f.type, "N") || text_equal(f.type, "F")) {
+    if (shows_decimals(f.type)) {
       c.print_text(right_align(f.decimals, 7), PrintEnd::stay);
     } else {
       c.print_text(blanks(7), PrintEnd::stay);

@@ -63,10 +63,9 @@ class Viewer {
   FileChannel& channel_;
   ViewerState state_;
   Text current_flag_;  // the deletion flag of the record on the screen
-  // Storage the browser uses again for every record: the record read, the
-  // shown text of a field that is built, and the record count's printed item.
+  // Storage the browser uses again for every record: the record read and
+  // the record count's printed item.
   RecordData record_;
-  Text shown_;
   Text count_item_;
   RecordNumber count_of_item_ = 0;
 };
@@ -76,11 +75,5 @@ Text wait_for_key(KeyboardInput& keyboard);
 
 // `n` right-aligned in `width` columns, its sign character counted.
 Text right_align(int n, int width);
-
-// The shown text of a field value by the field's type character.
-Text format_value(const Text& type, const Text& value);
-// The same text, seen in the value itself or, where it must be built (D and
-// L), in `scratch`.
-std::string_view format_value_view(std::string_view type, std::string_view value, Text& scratch);
 
 }  // namespace dbfpeek

@@ -1,5 +1,5 @@
-// The record browser's value texts (format_value by the field's type), and
-// its reads of the table.
+// The field types' names and value texts, and the record browser's reads of
+// the table.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -16,6 +16,7 @@
 #include "tests/harness/scripted_keys.h"
 #include "tests/harness/temp_dir.h"
 #include "tests/harness/test_keys.h"
+#include "viewer/field_types.h"
 #include "viewer/viewer.h"
 
 namespace dbfpeek {
@@ -49,6 +50,25 @@ TEST(RecordBrowser, FormatValueByType) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(format_value(c.type, c.value), c.shown) << c.type << " " << c.value;
+  }
+}
+
+// The report's name of a type byte, looked for anywhere in the names, and
+// whether it shows the decimals.
+TEST(FieldTypes, NameAndDecimalsByTypeByte) {
+  struct Case {
+    std::string type, name;
+    bool decimals;
+  } cases[] = {
+      {"C", "Character ", false}, {"N", "Numeric   ", true},
+      {"F", "Float     ", true},  {"D", "Date      ", false},
+      {"L", "Logical   ", false}, {"M", "Memo      ", false},
+      {"e", "er Numeric", false}, {" ", " Numeric  ", false},
+      {"B", "????????? ", false}, {std::string(1, '\0'), "????????? ", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(type_name(c.type), c.name) << c.type;
+    EXPECT_EQ(shows_decimals(c.type), c.decimals) << c.type;
   }
 }
 

@@ -1,0 +1,103 @@
+// The table of field types.
+#include "viewer/field_types.h"
+
+#include "services/files/texts.h"
+
+namespace dbfpeek {
+
+namespace {
+
+// The bytes middle_part(s, start, count) gives for a start of 2 or more.
+std::string_view middle_view(std::string_view s, std::size_t start, std::size_t count) {
+  if (start > s.size()) return {};
+  return s.substr(start - 1, count);
+}
+
+Text as_stored(std::string_view value) {
+  return Text(value);
+}
+
+// At most the first 60 bytes.
+Text character_value(std::string_view value) {
+  return Text(value.substr(0, 60));
+}
+
+// Stored as YYYYMMDD, shown as MM/DD/YY; a shorter value gives shorter or
+// empty pieces, and the slashes stay.
+Text date_value(std::string_view value) {
+  Text shown(middle_view(value, 5, 2));
+  shown += '/';
+  shown += middle_view(value, 7, 2);
+  shown += '/';
+  shown += middle_view(value, 3, 2);
+  return shown;
+}
+
+// A stored T shows as .T.
+Text logical_value(std::string_view value) {
+  Text shown = ".";
+  shown += value;
+  shown += '.';
+  return shown;
+}
+
+// Only a value that starts with a blank has no memo; an empty one has.
+Text memo_value(std::string_view value) {
+  return Text(value.substr(0, 1) == " " ? texts::memo_empty : texts::memo_present);
+}
+
+constexpr FieldType field_types[] = {
+    {'C', "Character ", false, character_value}, {'N', "Numeric   ", true, as_stored},
+    {'F', "Float     ", true, as_stored},        {'D', "Date      ", false, date_value},
+    {'L', "Logical   ", false, logical_value},   {'M', "Memo      ", false, memo_value},
+};
+
+constexpr std::size_t type_name_width = 10;
+
+constexpr bool names_are_ten_wide() {
+  for (const FieldType& t : field_types) {
+    if (t.name.size() != type_name_width) return false;
+  }
+  return true;
+}
+static_assert(names_are_ten_wide());
+
+constexpr std::string_view unknown_type_name = "????????? ";
+
+const FieldType* find_type(std::string_view type) {
+  if (type.size() != 1) return nullptr;
+  for (const FieldType& t : field_types) {
+    if (t.letter == type.front()) return &t;
+  }
+  return nullptr;
+}
+
+// The names one after another.
+const Text& type_name_table() {
+  static const Text table = [] {
+    Text names;
+    for (const FieldType& t : field_types) names += t.name;
+    return names;
+  }();
+  return table;
+}
+
+}  // namespace
+
+Text type_name(const Text& type) {
+  using namespace TextOps;
+  const int p = find_text(type_name_table(), type);
+  return p > 0 ? middle_part(type_name_table(), p, type_name_width) : Text(unknown_type_name);
+}
+
+bool shows_decimals(std::string_view type) {
+  const FieldType* t = find_type(type);
+  return t != nullptr && t->shows_decimals;
+}
+
+Text format_value(std::string_view type, std::string_view value) {
+  const FieldType* t = find_type(type);
+  return t != nullptr ? t->shown(value) : Text();
+}
+
+}  // namespace dbfpeek
