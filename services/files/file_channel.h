@@ -6,7 +6,7 @@
 #include <string>
 
 #include "services/files/host_path.h"
-#include "services/text/text_ops.h"
+#include "services/files/text_type.h"
 
 namespace dbfpeek {
 

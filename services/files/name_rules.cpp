@@ -76,7 +76,7 @@ void limit_base(NameComponent& c) {
 
 Text upper_letters(std::string_view s) {
   Text out(s);
-  std::transform(out.begin(), out.end(), out.begin(), TextOps::upper_letter);
+  std::transform(out.begin(), out.end(), out.begin(), upper_letter);
   return out;
 }
 
@@ -110,7 +110,7 @@ QualifiedName qualify_name(const Text& name, const CurrentDirectory& current_dir
   // Step 3: the drive.
   std::string_view rest(name);
   if (rest.size() >= 2 && rest[1] == ':') {
-    q.drive = TextOps::upper_letter(rest[0]);
+    q.drive = upper_letter(rest[0]);
     rest.remove_prefix(2);
   }
   // Step 4: from the root, or from the current directory of the drive.
@@ -136,7 +136,7 @@ QualifiedName qualify_name(const Text& name, const CurrentDirectory& current_dir
     auto code = static_cast<unsigned char>(c);
     if (!platform::control::is_printable_ascii(code)) bad_name();
     if (forbidden_characters.find(c) != std::string_view::npos) bad_name();
-    typed += TextOps::upper_letter(c);
+    typed += upper_letter(c);
   }
   // Step 6: the components, "." and ".." (and the last component's "." or ".."
   // of step 8).

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "services/text/text_ops.h"
+#include "services/files/text_type.h"
 
 namespace dbfpeek {
 
@@ -45,7 +45,7 @@ struct QualifiedName {
 // name that does not start at the root.
 using CurrentDirectory = std::function<std::optional<std::string>()>;
 
-// The bytes with a to z upper-cased (TextOps::upper_letter) and every other
+// The bytes with a to z upper-cased (upper_letter) and every other
 // byte as it is: names typed and names found on the host meet in this case.
 Text upper_letters(std::string_view s);
 

@@ -6,19 +6,16 @@
 #include <string>
 #include <string_view>
 
-namespace dbfpeek {
+#include "services/files/text_type.h"
 
-using Text = std::string;
+namespace dbfpeek {
 
 constexpr int max_text_length = 32767;
 
 namespace TextOps {
 
-// a to z as A to Z, every other byte as it is: the one upper-casing rule, of
-// upper_case, the command tail and the name rules.
-inline char upper_letter(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
+// a to z as A to Z, every other byte as it is (services/files/text_type.h).
+using dbfpeek::upper_letter;
 
 Text concat(const Text& a, const Text& b);
 bool text_equal(std::string_view a, std::string_view b);
