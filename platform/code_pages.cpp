@@ -38,10 +38,6 @@ const char* code_page_name(CodePage page) {
   return table(page).name;
 }
 
-const char* code_page_codec(CodePage page) {
-  return table(page).codec;
-}
-
 char32_t character_of(CodePage page, uint8_t byte) {
   if (byte < 128) return low_code_points[byte];
   return table(page).characters[byte - 128];

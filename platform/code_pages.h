@@ -14,8 +14,6 @@ namespace dbfpeek::platform {
 // The name the documentation gives the page, e.g. "Windows-1252 (Western
 // Europe)".
 const char* code_page_name(CodePage page);
-// The Python codec the page's characters were taken from, e.g. "cp1252".
-const char* code_page_codec(CodePage page);
 
 // The character the byte stands for: the PC's symbol below 128 (a blank for
 // 0), the page's character above; 0 where the page defines none.

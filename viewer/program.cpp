@@ -34,8 +34,7 @@ void Viewer::run_viewer() {
 
 void Viewer::acquire_file_name() {
   using namespace TextOps;
-  state_.command_text = keyboard_.command_tail();
-  Text name = state_.command_text;
+  Text name = keyboard_.command_tail();
   if (text_equal(name, "")) {
     console_.clear_screen();
     name = keyboard_.input_line(Text(texts::file_name_prompt));

@@ -21,12 +21,6 @@ constexpr double single_whole_limit = 16777216.0;
 
 }  // namespace
 
-RecordData Viewer::read_record(double record_number) {
-  RecordData record;
-  read_record(record_number, record);
-  return record;
-}
-
 void Viewer::read_record(double record_number, RecordData& into) {
   const DbfHeader& h = state_.header;
   const int32_t position =
@@ -52,7 +46,6 @@ void Viewer::show_record_heading() {
   c.print_single(state_.current_record, PrintEnd::stay);
   c.print_text(current_flag_, PrintEnd::stay);
   c.tab_to(40);
-  c.print_text("", PrintEnd::stay);
   c.print_text(texts::record_total, PrintEnd::stay);
   c.print_text(count_item_, PrintEnd::new_line);
 }

@@ -44,7 +44,6 @@ bool Viewer::show_structure() {
   Console& c = console_;
   auto right = [&c](std::string_view label, const Text& value) {
     c.tab_to(40);
-    c.print_text("", PrintEnd::stay);
     c.print_text(label, PrintEnd::stay);
     c.print_text(value, PrintEnd::new_line);
   };
@@ -52,7 +51,6 @@ bool Viewer::show_structure() {
   c.clear_screen();
   c.print_text(state_.file_name, PrintEnd::stay);
   c.tab_to(40);
-  c.print_text("", PrintEnd::stay);
   c.print_text(texts::dbf_version, PrintEnd::stay);
   c.print_int(h.version, PrintEnd::new_line);
   c.print_text("", PrintEnd::new_line);

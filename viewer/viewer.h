@@ -17,7 +17,6 @@ class KeyboardInput;
 class FileChannel;
 
 struct ViewerState {
-  Text command_text;
   Text file_name;
   DbfHeader header;
   FieldTable fields;
@@ -44,8 +43,8 @@ class Viewer {
   void report_error(ErrorCode code);
   bool show_structure();
   void browse_records(RecordNumber start);
-  RecordData read_record(double record_number);
-  // The same reads into `into`, whose storage is used again.
+  // Reads the record's deletion flag and body into `into`, whose storage is
+  // used again from one record to the next.
   void read_record(double record_number, RecordData& into);
   void show_record_heading();
 

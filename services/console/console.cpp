@@ -251,10 +251,6 @@ void Console::end_line() {
   }
 }
 
-void Console::screen_end_line() {
-  screen_line_end();
-}
-
 void Console::write_blanks(int count) {
   static constexpr std::string_view line_of_blanks =
       "                                                                                ";

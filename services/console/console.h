@@ -53,7 +53,7 @@ class Console {
   int cursor_column() const { return column_; }
   void set_cursor(int line, int column);
   // A line end on the screen, whatever the route.
-  void screen_end_line();
+  void screen_line_end();
   void bell();
 
   // The character set of the screen from now on. Nothing printed changes: the
@@ -75,7 +75,6 @@ class Console {
   void before_screen_use();
   void write_byte(uint8_t byte);
   void show_byte(uint8_t byte);
-  void screen_line_end();
   void stream_byte(uint8_t byte);
   void show_run(std::string_view bytes);
   void write_stream(std::string_view text);

@@ -94,7 +94,7 @@ T KeyboardInput::answer_cycle(const Text& prompt, Parse parse) {
     if (console_.stream_route()) {
       console_.write_text(answer);
       console_.end_line();
-      if (is_console()) console_.screen_end_line();
+      if (is_console()) console_.screen_line_end();
     } else {
       console_.end_line();
     }

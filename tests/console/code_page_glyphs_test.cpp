@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/code_pages.h"
+#include "tests/harness/code_page_lookups.h"
 #include "tests/harness/pty_session.h"
 
 namespace dbfpeek {
@@ -86,8 +87,8 @@ TEST_P(CodePageGlyphs, HighBytesShowPythonsDecoding) {
   // missing one fails here rather than leave the tables unchecked.
   ASSERT_EQ(access(python, X_OK), 0) << python << " is missing: no decoding to compare";
   const auto page = static_cast<CodePage>(GetParam());
-  auto expected = python_cells(platform::code_page_codec(page));
-  ASSERT_EQ(expected.size(), 128u) << platform::code_page_codec(page);
+  auto expected = python_cells(testing::code_page_codec(page));
+  ASSERT_EQ(expected.size(), 128u) << testing::code_page_codec(page);
   if (page == CodePage::cp437) expected[127] = {U' '};
 
   std::string high;
@@ -121,7 +122,7 @@ TEST(CodePageChange, ShownCellsTakeTheNewPage) {
 INSTANTIATE_TEST_SUITE_P(EveryPage, CodePageGlyphs, ::testing::Range(0, platform::code_page_count),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return std::string(
-                               platform::code_page_codec(static_cast<CodePage>(info.param)));
+                               testing::code_page_codec(static_cast<CodePage>(info.param)));
                          });
 
 }  // namespace

@@ -145,7 +145,7 @@ TEST(StreamRoute, ClearScreenClearsTheScreenAndMovesOnlyItsCursor) {
   EXPECT_EQ(console.cursor_line(), 1);
   EXPECT_EQ(console.cursor_column(), 1);
   EXPECT_EQ(console.stream_column(), 4);
-  console.screen_end_line();
+  console.screen_line_end();
   EXPECT_EQ(console.cursor_line(), 2);
   EXPECT_EQ(console.stream_column(), 4);
   std::fclose(file);

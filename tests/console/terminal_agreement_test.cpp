@@ -14,11 +14,11 @@
 #include <csignal>
 #include <string>
 
-#include "platform/cp437.h"
 #include "services/console/console.h"
 #include "services/console/screen.h"
 #include "tests/console/sized_display.h"
 #include "tests/console_driver/console_ops.h"
+#include "tests/harness/code_page_lookups.h"
 #include "tests/harness/pty_session.h"
 
 namespace dbfpeek {
@@ -69,7 +69,7 @@ std::string difference(const PtySession& term, const Console& console, const Scr
     for (int column = 1; column <= term.columns(); ++column) {
       const bool on_grid = row <= v.lines && column <= v.columns;
       const char32_t want =
-          on_grid ? platform::cp437_code_point(screen.cell(v.top + row - 1, column)) : U' ';
+          on_grid ? testing::cp437_code_point(screen.cell(v.top + row - 1, column)) : U' ';
       const char32_t got = term.cell_char(row, column);
       if (want != got) {
         return "cell " + std::to_string(row) + "," + std::to_string(column) + " (grid from line " +
@@ -262,7 +262,7 @@ TEST(TerminalGlyphs, EveryByteIsShownAsItsGlyphAndNeverActs) {
   std::string cells;
   for (int line = 1; line <= 24; ++line) {
     for (int column = 1; column <= 80; ++column) {
-      EXPECT_EQ(term.cell_char(line, column), platform::cp437_code_point(screen.cell(line, column)))
+      EXPECT_EQ(term.cell_char(line, column), testing::cp437_code_point(screen.cell(line, column)))
           << line << "," << column;
     }
   }

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/cp437.h"
+#include "tests/harness/code_page_lookups.h"
 
 extern char** environ;
 
@@ -354,7 +354,7 @@ char32_t PtySession::cell_char(int line, int column) const {
 }
 
 int PtySession::cell_byte(int line, int column) const {
-  return platform::cp437_byte_of(cell_char(line, column));
+  return cp437_byte_of(cell_char(line, column));
 }
 
 std::string PtySession::row_text(int line) const {

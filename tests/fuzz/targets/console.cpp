@@ -184,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 13:
-        console.screen_end_line();
+        console.screen_line_end();
         break;
       case 14:
         console.select_code_page(
