@@ -96,7 +96,8 @@ inline constexpr uint8_t end = 79;
 inline constexpr uint8_t down = 80;
 inline constexpr uint8_t page_down = 81;
 inline constexpr uint8_t insert = 82;
-inline constexpr uint8_t del = 83;
+// The Delete key (control::del is the DEL byte).
+inline constexpr uint8_t delete_key = 83;
 inline constexpr uint8_t shift_f1 = 84;  // Shift+F1 to Shift+F10: 84 to 93
 inline constexpr uint8_t ctrl_f1 = 94;   // Ctrl+F1 to Ctrl+F10: 94 to 103
 inline constexpr uint8_t alt_f1 = 104;   // Alt+F1 to Alt+F10: 104 to 113
@@ -122,7 +123,7 @@ inline constexpr uint8_t ctrl_up = 141;
 inline constexpr uint8_t ctrl_center = 143;
 inline constexpr uint8_t ctrl_down = 145;
 inline constexpr uint8_t ctrl_insert = 146;
-inline constexpr uint8_t ctrl_del = 147;
+inline constexpr uint8_t ctrl_delete = 147;
 inline constexpr uint8_t ctrl_tab = 148;
 inline constexpr uint8_t alt_home = 151;
 inline constexpr uint8_t alt_up = 152;
@@ -133,7 +134,7 @@ inline constexpr uint8_t alt_end = 159;
 inline constexpr uint8_t alt_down = 160;
 inline constexpr uint8_t alt_page_down = 161;
 inline constexpr uint8_t alt_insert = 162;
-inline constexpr uint8_t alt_del = 163;
+inline constexpr uint8_t alt_delete = 163;
 inline constexpr uint8_t alt_tab = 165;
 }  // namespace scan_code
 

@@ -59,7 +59,7 @@ constexpr EditCodes edit_codes[] = {
     {Named::down, scan_code::down, scan_code::ctrl_down, scan_code::alt_down},
     {Named::page_down, scan_code::page_down, scan_code::ctrl_page_down, scan_code::alt_page_down},
     {Named::insert, scan_code::insert, scan_code::ctrl_insert, scan_code::alt_insert},
-    {Named::del, scan_code::del, scan_code::ctrl_del, scan_code::alt_del},
+    {Named::del, scan_code::delete_key, scan_code::ctrl_delete, scan_code::alt_delete},
 };
 
 Key edit_key(Named key, int mods) {
@@ -268,12 +268,12 @@ std::optional<Key> other_key(int c, int mods) {
   return character(byte);
 }
 
-// The numbers n of CSI n ~: the editing keys (1 and 4 are tmux's and
-// screen's Home and End, 7 and 8 rxvt's), and F1 to F20 in order, with the
-// gaps the VT220 left between its groups of function keys.
 // xterm's form for a key with modifiers: CSI 27 ; m ; c ~.
 constexpr int modify_other_keys = 27;
 
+// The numbers n of CSI n ~: the editing keys (1 and 4 are tmux's and
+// screen's Home and End, 7 and 8 rxvt's), and F1 to F20 in order, with the
+// gaps the VT220 left between its groups of function keys.
 struct TildeEdit {
   int number;
   Named key;

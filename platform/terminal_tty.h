@@ -14,7 +14,7 @@ namespace dbfpeek::platform {
 class TtyTerminal : public Terminal {
  public:
   // `in_fd` is read for keys and answers, `out_fd` written; either may be -1.
-  // Descriptors listed in `owned` (up to two) are closed by the destructor.
+  // `owned_a` and `owned_b`, when not -1, are closed by the destructor.
   TtyTerminal(int in_fd, int out_fd, int owned_a = -1, int owned_b = -1);
   ~TtyTerminal() override;
   TtyTerminal(const TtyTerminal&) = delete;
@@ -62,7 +62,8 @@ class TtyTerminal : public Terminal {
   bool hung_up() const { return hung_up_; }
 
  private:
-  // Reads what is there now into pending(); false at end or error.
+  // Reads what is there now into pending(), without waiting; at the end of
+  // the input it sets hung_up().
   void read_now();
 
   int in_fd_;

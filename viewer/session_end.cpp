@@ -1,4 +1,4 @@
-// What follows the viewer's end: the layer's own report, the close of the
+// What follows the viewer's end: the own report, the close of the
 // table, and the pause before the end.
 #include "viewer/session_end.h"
 
@@ -51,7 +51,7 @@ int run_to_end(Viewer& viewer, Console& console, KeyboardInput& keyboard, FileCh
   }
   // Closing the table can fail too (a read error reported late, on a network
   // file system): after a normal end the trap reports it, after any other
-  // end the layer's own report does. The channel is closed either way.
+  // end the own report does. The channel is closed either way.
   try {
     channel.close();
   } catch (const ViewerError& error) {

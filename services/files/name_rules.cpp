@@ -46,7 +46,8 @@ std::size_t add_host_directory(const std::string& path, std::vector<NameComponen
   return length;
 }
 
-// Step 6 for one component typed by the user.
+// The component rule for one component typed by the user: "." stays where
+// it is, ".." goes up, and a component has at most one period.
 void add_typed_component(const Text& name, char separator, std::vector<NameComponent>& out) {
   if (name == ".") return;
   if (name == "..") {
@@ -62,7 +63,7 @@ void add_typed_component(const Text& name, char separator, std::vector<NameCompo
   c.wildcard = name.find_first_of("*?") != Text::npos;
 }
 
-// Step 7: a period goes in before the ninth character of the part before the
+// The base rule: a period goes in before the ninth character of the part before the
 // period; a period already further on is then a second one.
 void limit_base(NameComponent& c) {
   std::size_t period = c.name.find('.');
@@ -99,21 +100,21 @@ Text QualifiedName::text() const {
 }
 
 QualifiedName qualify_name(const Text& name, const CurrentDirectory& current_directory) {
-  // Step 1: a name at all.
+  // The rules in their order (docs/files.md). A name at all.
   if (name.empty()) raise_error(ErrorCode::bad_file_name_or_number);
   QualifiedName q;
-  // Step 2: a device takes no other rule.
+  // A device takes no other rule.
   if (is_device_name(name)) {
     q.device = true;
     return q;
   }
-  // Step 3: the drive.
+  // The drive.
   std::string_view rest(name);
   if (rest.size() >= 2 && rest[1] == ':') {
     q.drive = upper_letter(rest[0]);
     rest.remove_prefix(2);
   }
-  // Step 4: from the root, or from the current directory of the drive.
+  // From the root, or from the current directory of the drive.
   std::vector<NameComponent> host_dirs;
   std::size_t length = 2;
   bool from_root = !rest.empty() && is_separator(rest.front());
@@ -129,7 +130,8 @@ QualifiedName qualify_name(const Text& name, const CurrentDirectory& current_dir
     length = add_host_directory(*cwd, host_dirs);
     if (length > static_cast<std::size_t>(max_qualified_length)) bad_name();
   }
-  // Step 5: the typed characters and the length.
+  // The typed characters and the length, over the whole name before any
+  // component is judged.
   Text typed;
   for (char c : rest) {
     if (++length > static_cast<std::size_t>(max_qualified_length)) bad_name();
@@ -138,8 +140,7 @@ QualifiedName qualify_name(const Text& name, const CurrentDirectory& current_dir
     if (forbidden_characters.find(c) != std::string_view::npos) bad_name();
     typed += upper_letter(c);
   }
-  // Step 6: the components, "." and ".." (and the last component's "." or ".."
-  // of step 8).
+  // The components, "." and ".." (the last component's "." or ".." too).
   q.components = std::move(host_dirs);
   std::size_t start = 0;
   char separator = '\\';
@@ -151,11 +152,11 @@ QualifiedName qualify_name(const Text& name, const CurrentDirectory& current_dir
     separator = typed[end];
     start = end + 1;
   }
-  // Step 7: eight characters before the period.
+  // Eight characters before the period, in the components that remain.
   for (NameComponent& c : q.components) {
     if (!c.from_host) limit_base(c);
   }
-  // Step 8: no wildcard in the name itself.
+  // No wildcard in the name itself.
   if (!q.components.empty() && q.components.back().wildcard) bad_name();
   return q;
 }

@@ -9,14 +9,14 @@ namespace dbfpeek {
 enum ExitStatus : int {
   exit_normal = 0,      // the user stopped, the records ended, input ended during a key poll
   exit_aborted = 1,     // the error trap printed its " -- Program aborted" line
-  exit_own_report = 2,  // a failure no trap caught: the layer's own report
+  exit_own_report = 2,  // a failure no trap caught: the own report
   exit_break = 130,     // the break ("*Break*") while a line was typed
 };
 
 struct ProgramEnd {
   int status = exit_normal;
   // The "Hit any key to return to system" pause of the break and of the
-  // layer's own report comes before the end when this is set.
+  // own report comes before the end when this is set.
   bool pause_for_key = false;
 };
 

@@ -106,7 +106,7 @@ AnswerOutcome<float> parse_decimal_answer(const Text& answer) {
   if (number.significant.empty()) return AnswerOutcome<float>{0.0f, ErrorCode::none};
 
   // strtod rounds correctly to double; the cast then rounds that to single,
-  // both to nearest with ties to even, which is the rounding asked for.
+  // both to nearest with ties to even.
   const std::string canonical =
       number.significant + "e" + std::to_string(number.scale + number.exponent);
   double value = std::strtod(canonical.c_str(), nullptr);

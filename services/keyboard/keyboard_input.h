@@ -31,7 +31,7 @@ class KeyboardInput {
   float input_number(const Text& prompt);
   Text edit_line();
 
-  // For the pause of the break and of the layer's own report.
+  // For the pause of the break and of the own report.
   void discard_waiting_keys();
   bool is_console() const;  // standard input is the terminal
 

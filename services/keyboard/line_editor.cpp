@@ -60,7 +60,7 @@ enum class Edit {
   tab,                // blanks up to the next tab stop
   switch_mode,        // overtype to insert mode and back
   switch_label_line,  // the function-key label line on or off
-  brk,                // the break
+  interrupt,          // the break
   set_overtype,       // only sets overtype mode
   bell,               // the bell, nothing else
   nothing,            // no effect
@@ -75,7 +75,7 @@ struct Binding {
 constexpr Binding key_table[] = {
     {character(control::carriage_return), Edit::accept},  // Enter, Ctrl+M
     {character(control::backspace), Edit::backspace},     // Backspace, Ctrl+H
-    {extended(scan_code::del), Edit::erase_here},
+    {extended(scan_code::delete_key), Edit::erase_here},
     {extended(scan_code::left), Edit::left},
     {character(control::ctrl_right_bracket), Edit::left},
     {extended(scan_code::right), Edit::right},
@@ -96,8 +96,8 @@ constexpr Binding key_table[] = {
     {extended(scan_code::insert), Edit::switch_mode},
     {character(control::ctrl_r), Edit::switch_mode},
     {character(control::ctrl_t), Edit::switch_label_line},
-    {character(control::ctrl_c), Edit::brk},
-    {Key{Key::Kind::ctrl_break, 0}, Edit::brk},
+    {character(control::ctrl_c), Edit::interrupt},
+    {Key{Key::Kind::ctrl_break, 0}, Edit::interrupt},
     {character(control::line_feed), Edit::set_overtype},  // Ctrl+J
 };
 
@@ -129,7 +129,7 @@ bool sets_overtype(Edit edit) {
     case Edit::word_right:
     case Edit::erase_to_end:
     case Edit::erase_answer:
-    case Edit::brk:
+    case Edit::interrupt:
     case Edit::set_overtype:
       return true;
     default:
@@ -167,7 +167,7 @@ Text LineEditor::run() {
       continue;
     }
     const Outcome outcome = act(key);
-    if (outcome == Outcome::brk) brk();
+    if (outcome == Outcome::interrupted) end_by_break();
     if (outcome == Outcome::enter) {
       position_ = static_cast<int>(answer_.size());
       show();
@@ -317,8 +317,8 @@ LineEditor::Outcome LineEditor::act(const Key& key) {
   switch (edit) {
     case Edit::accept:
       return Outcome::enter;
-    case Edit::brk:
-      return Outcome::brk;
+    case Edit::interrupt:
+      return Outcome::interrupted;
     case Edit::backspace:
       backspace();
       break;
@@ -420,8 +420,8 @@ void LineEditor::hide_cursor_mark() {
 }
 
 // The break: "*Break*" right after the answer, the type-ahead emptied, and
-// the end of the run with the pause of the layer's own report.
-void LineEditor::brk() {
+// the end of the run with the pause of the own report.
+void LineEditor::end_by_break() {
   position_ = static_cast<int>(answer_.size());
   show();
   place_console_cursor_at_end();

@@ -25,7 +25,7 @@ class LineEditor {
   Text run();
 
  private:
-  enum class Outcome { go_on, enter, brk };
+  enum class Outcome { go_on, enter, interrupted };
 
   platform::Key next_key();
   Outcome act(const platform::Key& key);
@@ -45,7 +45,7 @@ class LineEditor {
   void place_console_cursor_at_end();
   void show_cursor_mark();
   void hide_cursor_mark();
-  [[noreturn]] void brk();
+  [[noreturn]] void end_by_break();
 
   Console& console_;
   Screen& screen_;

@@ -58,8 +58,7 @@ Text left_part(const Text& s, int n) {
 }
 
 Text middle_part(const Text& s, int start, int count) {
-  // The count is tested before the start: both give 5, but the order is
-  // part of the contract.
+  // A count below 0 and a start below 1 both raise illegal_function_call.
   if (count < 0) raise_error(ErrorCode::illegal_function_call);
   if (start < 1) raise_error(ErrorCode::illegal_function_call);
   if (start == 1) return left_part(s, count);

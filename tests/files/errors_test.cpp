@@ -1,4 +1,4 @@
-// The failure model: raise_error, the message table, the layer's own report
+// The failure model: raise_error, the message table, the own report
 // texts, and the rounding rules.
 #include <gtest/gtest.h>
 

@@ -55,15 +55,15 @@ TEST(NameRules, QualifiesOrRaises) {
       // Empty answer and trailing blank, as the viewer builds them.
       {".DBF", data, 0, "C:\\DATA\\.DBF"},
       {"SALES .DBF", data, 0, "C:\\DATA\\SALES .DBF"},
-      // Step 1.
+      // A name at all.
       {"", data, 52, ""},
-      // Step 3 and 4: only drive C is known to the host.
+      // The drive and the start: only drive C is known to the host.
       {"D:X.DBF", data, 68, ""},
       {"1:X.DBF", data, 68, ""},
       {"D:\\X.DBF", data, 0, "D:\\X.DBF"},  // refused by the host at the open
       {"X.DBF", std::nullopt, 68, ""},
       {"\\X.DBF", std::nullopt, 0, "C:\\X.DBF"},  // the current directory is not asked
-      // Step 5: forbidden characters, control and high bytes.
+      // The typed characters: forbidden characters, control and high bytes.
       {"A+B.DBF", data, 64, ""},
       {"A|B.DBF", data, 64, ""},
       {"A\"B", data, 64, ""},
@@ -83,7 +83,7 @@ TEST(NameRules, QualifiesOrRaises) {
       {"CAF\xc9.DBF", data, 64, ""},
       {"A B!#$%&'()-@^_`{}~.DBF", data, 64, ""},  // fine characters, too long a base
       {"AB!#$%&'.()-@^_`{}~", data, 0, "C:\\DATA\\AB!#$%&'.()-@^_`{}~"},
-      // Step 5: the length limit counts drive, current directory and name.
+      // The length limit counts drive, current directory and name.
       {len121, data, 0, "C:\\DATA\\" + len121},
       {len121 + "A", data, 64, ""},
       {"X", "/" + std::string(124, 'a'), 0, "C:\\" + std::string(124, 'A') + "\\X"},
@@ -91,7 +91,7 @@ TEST(NameRules, QualifiesOrRaises) {
       {"C:", "/" + std::string(126, 'a'), 64, ""},
       // The working directory's components are not held to the rules.
       {"X.DBF", "/my dir+x/a.b.c/verylongname", 0, "C:\\MY DIR+X\\A.B.C\\VERYLONGNAME\\X.DBF"},
-      // Step 6: ".", "..", and one period per component.
+      // The components: ".", "..", and one period per component.
       {"A.B.DBF", data, 64, ""},
       {"A\\.\\B.DBF", data, 0, "C:\\DATA\\A\\B.DBF"},
       {"..\\X.DBF", data, 0, "C:\\X.DBF"},
@@ -101,14 +101,14 @@ TEST(NameRules, QualifiesOrRaises) {
       {"..A\\X.DBF", data, 64, ""},
       {"A.B.C\\..\\X.DBF", data, 64, ""},
       {".X\\Y.DBF", data, 0, "C:\\DATA\\.X\\Y.DBF"},
-      // Step 7: the period before the ninth character.
+      // The base: the period before the ninth character.
       {"ABCDEFGHIJ", data, 0, "C:\\DATA\\ABCDEFGH.IJ"},
       {"ABCDEFGH.IJKLMNOP", data, 0, "C:\\DATA\\ABCDEFGH.IJKLMNOP"},
       {"ABCDEFGHIJ.DBF", data, 64, ""},
       {"CUSTOMERLIST.DBF", data, 64, ""},
       {"DOCUMENTS\\X.DBF", data, 0, "C:\\DATA\\DOCUMENT.S\\X.DBF"},
       {"ABCDEFGH.DBF", data, 0, "C:\\DATA\\ABCDEFGH.DBF"},
-      // Step 8: the last "." or "..", and wildcards in the last component.
+      // The last "." or "..", and wildcards in the last component.
       {"A\\..", data, 0, "C:\\DATA"},
       {"\\A\\..", data, 0, "C:\\"},
       {"\\.", data, 0, "C:\\"},

@@ -257,14 +257,14 @@ TEST_F(Editing, CtrlTSwitchesTheLabelLine) {
 }
 
 TEST_F(Editing, BreakWritesBreakAfterTheAnswerAndEnds) {
-  for (const Key brk : {ch(3), ctrl_break}) {
+  for (const Key break_key : {ch(3), ctrl_break}) {
     Screen fresh(80, 25);
     Console cons(fresh, nullptr, 4, 1);
     ScriptedKeys script(&fresh);
     KeyboardInput in({}, cons, script);
     cons.write_text("Name? ");
     script.type_slowly(chars("abc") + home);
-    script.type_ahead({brk, ch('x'), ch('y')});
+    script.type_ahead({break_key, ch('x'), ch('y')});
     script.type_ahead(chars("later"));
     try {
       in.edit_line();

@@ -1,4 +1,4 @@
-// Number texts as the screens show them: every worked example, and the
+// Number texts as the screens show them: the texts of single values, and the
 // turns between the notations and the rounding steps.
 #include "services/text/number_text.h"
 

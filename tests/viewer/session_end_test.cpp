@@ -1,5 +1,5 @@
 // The end of a run when closing the table fails: the error trap reports it
-// after a normal end, the layer's own report after the trap's line.
+// after a normal end, the own report after the trap's line.
 #include <cerrno>
 #include <filesystem>
 
