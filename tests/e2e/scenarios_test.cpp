@@ -17,14 +17,6 @@
 namespace dbfpeek::testing {
 namespace {
 
-// Table fields of width 1 named F1, F2, ...; one record of x.
-TableSpec narrow_fields(int count) {
-  TableSpec t;
-  for (int i = 1; i <= count; ++i) t.fields.push_back({"F" + std::to_string(i), 'C', 1});
-  t.records = {" " + std::string(static_cast<size_t>(count), 'x')};
-  return t;
-}
-
 // Five records of one 9-byte field, each a distinct run of letters, so the
 // byte a read starts at is visible.
 TableSpec five_records() {

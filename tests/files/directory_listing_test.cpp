@@ -8,6 +8,7 @@
 
 #include "services/files/file_channel.h"
 #include "services/files/viewer_error.h"
+#include "tests/harness/file_tree.h"
 #include "tests/harness/scripted_file_system.h"
 #include "tests/harness/temp_dir.h"
 
@@ -15,27 +16,8 @@ namespace dbfpeek {
 namespace {
 
 using testing::HostCall;
-using testing::ScriptedFileSystem;
-using testing::TempDir;
 
-class DirectoryListings : public ::testing::Test {
- protected:
-  TempDir tree{"/tmp/dbfpeek.files.list.XXXXXX"};
-  ScriptedFileSystem fs;
-
-  void SetUp() override { fs.cwd = tree.path().string(); }
-
-  // Opens the name as the viewer does (the check, then the open) and gives
-  // the first byte of the file opened.
-  char open_first_byte(const std::string& name) {
-    FileChannel channel(fs);
-    channel.check_exists(name);
-    channel.open_binary(name);
-    const char first = channel.read_block(1)[0];
-    channel.close();
-    return first;
-  }
-};
+using DirectoryListings = testing::FileTree;
 
 TEST_F(DirectoryListings, NoneWhenTheNameIsOnDiskExactlyAsQualified) {
   tree.directory("DATA");

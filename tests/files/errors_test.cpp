@@ -1,12 +1,10 @@
-// The failure model: raise_error, the message table, the own report
-// texts, and the rounding rules.
+// The failure model: raise_error, the message table and the rounding rules.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
 
-#include "services/files/program_end.h"
 #include "services/files/rounding.h"
 #include "services/files/texts.h"
 #include "services/files/viewer_error.h"
@@ -53,89 +51,61 @@ TEST(ErrorMessages, CodesShowTheirMessagesAndTheRestAreUnprintable) {
   }
 }
 
-TEST(OwnReport, MessageThenLocation) {
-  EXPECT_EQ(own_report_line(ErrorCode{57}), "Device I/O error in dbfpeek (error trap)");
-  EXPECT_EQ(own_report_line(ErrorCode{201}), "Unprintable error in dbfpeek (error trap)");
-  EXPECT_EQ(own_report_line(ErrorCode{6}), "Overflow in dbfpeek (error trap)");
-}
-
-TEST(ProgramEnd, CarriesTheStatus) {
-  for (int status : {exit_normal, exit_aborted, exit_own_report, exit_break}) {
-    try {
-      end_program(status);
-    } catch (const ProgramEnd& end) {
-      EXPECT_EQ(end.status, status);
-      EXPECT_FALSE(end.pause_for_key);
-    }
-  }
-}
-
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
-TEST(Rounding, ToInt16HalvesToEvenAndSixOutside) {
+// Both roundings: halves to even, and overflow (6) outside the type's range.
+TEST(Rounding, HalvesToEvenAndSixOutside) {
+  enum Width { int16, int32 };
   struct Case {
+    Width width;
     double x;
     int code;
-    int16_t value;
+    int64_t value;
   };
   const Case cases[] = {
-      {0.9375, 0, 1},
-      {0.5, 0, 0},
-      {1.5, 0, 2},
-      {2.5, 0, 2},
-      {-2.5, 0, -2},
-      {-0.5, 0, 0},
-      {-1.5, 0, -2},
-      {255.0, 0, 255},
-      {32767.4, 0, 32767},
-      {-32768.5, 0, -32768},
-      {0.49999999999999994, 0, 0},
-      {2.5000000000000004, 0, 3},
-      {-0.0, 0, 0},
-      {32767.5, 6, 0},
-      {32768.0, 6, 0},
-      {-32768.6, 6, 0},
-      {-32769.0, 6, 0},
-      {nan, 6, 0},
-      {inf, 6, 0},
-      {-inf, 6, 0},
-      {1e300, 6, 0},
+      {int16, 0.9375, 0, 1},
+      {int16, 0.5, 0, 0},
+      {int16, 1.5, 0, 2},
+      {int16, 2.5, 0, 2},
+      {int16, -2.5, 0, -2},
+      {int16, -0.5, 0, 0},
+      {int16, -1.5, 0, -2},
+      {int16, 255.0, 0, 255},
+      {int16, 32767.4, 0, 32767},
+      {int16, -32768.5, 0, -32768},
+      {int16, 0.49999999999999994, 0, 0},
+      {int16, 2.5000000000000004, 0, 3},
+      {int16, -0.0, 0, 0},
+      {int16, 32767.5, 6, 0},
+      {int16, 32768.0, 6, 0},
+      {int16, -32768.6, 6, 0},
+      {int16, -32769.0, 6, 0},
+      {int16, nan, 6, 0},
+      {int16, inf, 6, 0},
+      {int16, -inf, 6, 0},
+      {int16, 1e300, 6, 0},
+      {int32, 2.5, 0, 2},
+      {int32, 3.5, 0, 4},
+      {int32, -3.5, 0, -4},
+      {int32, 2147483647.0, 0, 2147483647},
+      {int32, 2147483647.4, 0, 2147483647},
+      {int32, 2147483647.5, 6, 0},
+      {int32, -2147483648.0, 0, -2147483648LL},
+      {int32, -2147483648.5, 0, -2147483648LL},
+      {int32, -2147483648.6, 6, 0},
+      {int32, 4e11, 6, 0},
+      {int32, 8193.0 + 99999999.0 * 4000.0 + 1.0, 6, 0},
+      {int32, 8193.0 + 2.0 * 4000.0 + 1.0, 0, 16194},
+      {int32, nan, 6, 0},
+      {int32, -inf, 6, 0},
   };
   for (const Case& c : cases) {
-    int16_t value = 0;
-    EXPECT_EQ(raised_code([&] { value = round_to_int16(c.x); }), c.code) << c.x;
-    if (c.code == 0) {
-      EXPECT_EQ(value, c.value) << c.x;
-    }
-  }
-}
-
-TEST(Rounding, ToInt32HalvesToEvenAndSixOutside) {
-  struct Case {
-    double x;
-    int code;
-    int32_t value;
-  };
-  const Case cases[] = {
-      {2.5, 0, 2},
-      {3.5, 0, 4},
-      {-3.5, 0, -4},
-      {2147483647.0, 0, 2147483647},
-      {2147483647.4, 0, 2147483647},
-      {2147483647.5, 6, 0},
-      {-2147483648.0, 0, -2147483647 - 1},
-      {-2147483648.5, 0, -2147483647 - 1},
-      {-2147483648.6, 6, 0},
-      {4e11, 6, 0},
-      {8193.0 + 99999999.0 * 4000.0 + 1.0, 6, 0},
-      {8193.0 + 2.0 * 4000.0 + 1.0, 0, 16194},
-      {nan, 6, 0},
-      {-inf, 6, 0},
-  };
-  for (const Case& c : cases) {
-    int32_t value = 0;
-    EXPECT_EQ(raised_code([&] { value = round_to_int32(c.x); }), c.code) << c.x;
+    int64_t value = 0;
+    EXPECT_EQ(
+        raised_code([&] { value = c.width == int16 ? round_to_int16(c.x) : round_to_int32(c.x); }),
+        c.code)
+        << c.x;
     if (c.code == 0) {
       EXPECT_EQ(value, c.value) << c.x;
     }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "services/files/viewer_error.h"
+#include "tests/harness/file_tree.h"
 #include "tests/harness/raised_code.h"
 #include "tests/harness/scripted_file_system.h"
 #include "tests/harness/temp_dir.h"
@@ -21,17 +22,13 @@ namespace {
 
 using testing::HostCall;
 using testing::raised_code;
-using testing::ScriptedFileSystem;
-using testing::TempDir;
 
-class Channel : public ::testing::Test {
+class Channel : public testing::FileTree {
  protected:
-  TempDir tree{"/tmp/dbfpeek.files.XXXXXX"};
-  ScriptedFileSystem fs;
   FileChannel channel{fs};
 
   void SetUp() override {
-    fs.cwd = tree.path().string();
+    FileTree::SetUp();
     tree.write("ten.dbf", "ABCDEFGHIJ");
     tree.write("twenty.dbf",
                "\x03\x5f\x03\x05"

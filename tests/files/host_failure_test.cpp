@@ -7,6 +7,7 @@
 
 #include "services/files/file_channel.h"
 #include "services/files/viewer_error.h"
+#include "tests/harness/file_tree.h"
 #include "tests/harness/raised_code.h"
 #include "tests/harness/scripted_file_system.h"
 #include "tests/harness/temp_dir.h"
@@ -15,18 +16,13 @@ namespace dbfpeek {
 namespace {
 
 using testing::HostCall;
-using testing::ScriptedFileSystem;
-using testing::TempDir;
 
 enum class Op { check_exists, open_binary };
 
-class HostFailures : public ::testing::Test {
+class HostFailures : public testing::FileTree {
  protected:
-  TempDir tree{"/tmp/dbfpeek.files.XXXXXX"};
-  ScriptedFileSystem fs;
-
   void SetUp() override {
-    fs.cwd = tree.path().string();
+    FileTree::SetUp();
     tree.directory("data");
     tree.write("data/t.dbf", "0123456789");
   }

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "services/files/file_channel.h"
 #include "services/files/host_path.h"
 #include "services/files/viewer_error.h"
+#include "tests/harness/file_tree.h"
 #include "tests/harness/raised_code.h"
 #include "tests/harness/scripted_file_system.h"
 #include "tests/harness/temp_dir.h"
@@ -18,30 +18,13 @@
 namespace dbfpeek {
 namespace {
 
-using testing::ScriptedFileSystem;
-using testing::TempDir;
 
-// 0 when the channel opens the name, else the code; `first` gets the first
-// byte of the opened file, which tells the fixtures apart.
-int open_code(ScriptedFileSystem& fs, const std::string& name, char& first) {
-  FileChannel channel(fs);
-  return testing::raised_code([&] {
-    channel.check_exists(name);
-    channel.open_binary(name);
-    first = channel.read_block(1)[0];
-    channel.close();
-  });
-}
-
-class HostMapping : public ::testing::Test {
+// The working directory holds periods and lower case, which the rules would
+// refuse or change: it is used exactly as the host gives it.
+class HostMapping : public testing::FileTree {
  protected:
-  // The working directory holds periods and lower case, which the rules would
-  // refuse or change: it is used exactly as the host gives it.
-  TempDir tree{"/tmp/dbfpeek.files.map.XXXXXX"};
-  ScriptedFileSystem fs;
-
   void SetUp() override {
-    fs.cwd = tree.path().string();
+    FileTree::SetUp();
     tree.directory("data");
     tree.write("data/customer.dbf", "c");
     tree.write("data/Sales.Dbf", "s");
@@ -118,7 +101,7 @@ TEST_F(HostMapping, OpensOrRaises) {
   };
   for (const Case& c : cases) {
     char first = 0;
-    EXPECT_EQ(open_code(fs, c.name, first), c.code) << c.name;
+    EXPECT_EQ(open_code(c.name, first), c.code) << c.name;
     if (c.code == 0) {
       EXPECT_EQ(first, c.first) << c.name;
     }
@@ -138,20 +121,20 @@ TEST_F(HostMapping, FromTheRootAsWellAsFromTheWorkingDirectory) {
   std::string upper_link;
   for (char ch : link) upper_link += ch == '/' ? '\\' : static_cast<char>(std::toupper(ch));
   char first = 0;
-  EXPECT_EQ(open_code(fs, upper_link + "\\DATA\\CUSTOMER.DBF", first), 0) << upper_link;
+  EXPECT_EQ(open_code(upper_link + "\\DATA\\CUSTOMER.DBF", first), 0) << upper_link;
   EXPECT_EQ(first, 'c');
   ::unlink(link.c_str());
-  EXPECT_EQ(open_code(fs, name + "\\DATA\\CUSTOMER.DBF", first), 64) << name;
+  EXPECT_EQ(open_code(name + "\\DATA\\CUSTOMER.DBF", first), 64) << name;
 }
 
 TEST_F(HostMapping, UnderALongWorkingDirectoryTheLimitCounts) {
   fs.cwd = tree.path("data");
   char first = 0;
-  EXPECT_EQ(open_code(fs, "CUSTOMER.DBF", first), 0);
+  EXPECT_EQ(open_code("CUSTOMER.DBF", first), 0);
   fs.cwd = tree.path("data") + std::string(200, '/');  // the host could give it so
-  EXPECT_EQ(open_code(fs, "CUSTOMER.DBF", first), 0);
+  EXPECT_EQ(open_code("CUSTOMER.DBF", first), 0);
   fs.cwd = "/" + std::string(130, 'x');
-  EXPECT_EQ(open_code(fs, "CUSTOMER.DBF", first), 64);
+  EXPECT_EQ(open_code("CUSTOMER.DBF", first), 64);
 }
 
 TEST(EntryChoice, ExactFirstThenByteOrder) {

@@ -68,6 +68,14 @@ inline std::string build_table(const TableSpec& t) {
   return out;
 }
 
+// `count` fields of width 1 named F1, F2, ...; one record of x.
+inline TableSpec narrow_fields(int count) {
+  TableSpec t;
+  for (int i = 1; i <= count; ++i) t.fields.push_back({"F" + std::to_string(i), 'C', 1});
+  t.records = {" " + std::string(static_cast<size_t>(count), 'x')};
+  return t;
+}
+
 // A small sales table in the layout of the example table: three records, the
 // third deleted.
 inline std::string sales_record(const std::string& name, const std::string& amount, char paid,

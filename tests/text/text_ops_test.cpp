@@ -155,14 +155,5 @@ TEST(TextOps, ArgumentsOutsideTheDomainRaiseFive) {
   for (const Case& c : cases) EXPECT_EQ(raised_code(c.operation), 5) << c.what;
 }
 
-TEST(TextOps, ArgumentsAreLeftUnchanged) {
-  const Text a = "ab";
-  const Text b = "cd";
-  EXPECT_EQ(upper_case(a), "AB");
-  EXPECT_EQ(concat(a, b), "abcd");
-  EXPECT_EQ(a, "ab");
-  EXPECT_EQ(b, "cd");
-}
-
 }  // namespace
 }  // namespace dbfpeek

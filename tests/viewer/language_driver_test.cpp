@@ -1,7 +1,12 @@
 // The language driver byte of the header and the code page it names.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
+#include <string>
+
 #include "tests/harness/dbf_fixture.h"
+#include "tests/harness/temp_dir.h"
 #include "viewer/dbf_header.h"
 #include "viewer/language_driver.h"
 
@@ -17,62 +22,57 @@ TEST(LanguageDriver, ReadFromByte29) {
   EXPECT_EQ(parse_header(testing::build_table(t).substr(0, 32)).language_driver, 0x57);
 }
 
-TEST(LanguageDriver, EachSupportedPageHasItsDrivers) {
-  struct Case {
-    uint8_t driver;
-    CodePage page;
+// The table of docs/console.md ("Language driver bytes") is what the program
+// does, byte for byte: a listed byte gives its page, every other byte 437.
+TEST(LanguageDriver, EveryByteShowsThePageTheDocumentationGivesIt) {
+  const std::map<std::string, CodePage> pages = {
+      {"437", CodePage::cp437},
+      {"850", CodePage::cp850},
+      {"852", CodePage::cp852},
+      {"857", CodePage::cp857},
+      {"860", CodePage::cp860},
+      {"861", CodePage::cp861},
+      {"863", CodePage::cp863},
+      {"865", CodePage::cp865},
+      {"866", CodePage::cp866},
+      {"737 (Greek)", CodePage::cp737},
+      {"874 (Thai)", CodePage::cp874},
+      {"Windows-1250", CodePage::cp1250},
+      {"Windows-1251", CodePage::cp1251},
+      {"Windows-1252", CodePage::cp1252},
+      {"Windows-1253", CodePage::cp1253},
+      {"Windows-1254", CodePage::cp1254},
+      {"Windows-1255", CodePage::cp1255},
+      {"Windows-1256", CodePage::cp1256},
+      {"Windows-1257", CodePage::cp1257},
+      {"Mac Roman", CodePage::mac_roman},
+      {"Mac Cyrillic", CodePage::mac_cyrillic},
+      {"Mac Central Europe (Latin 2)", CodePage::mac_latin2},
+      {"Mac Greek", CodePage::mac_greek},
   };
-  for (const Case c : {
-           Case{0x00, CodePage::cp437},
-           Case{0x01, CodePage::cp437},
-           Case{0x1B, CodePage::cp437},
-           Case{0x02, CodePage::cp850},
-           Case{0x37, CodePage::cp850},
-           Case{0x64, CodePage::cp852},
-           Case{0x1F, CodePage::cp852},
-           Case{0x6B, CodePage::cp857},
-           Case{0x88, CodePage::cp857},
-           Case{0x24, CodePage::cp860},
-           Case{0x67, CodePage::cp861},
-           Case{0x1C, CodePage::cp863},
-           Case{0x6C, CodePage::cp863},
-           Case{0x66, CodePage::cp865},
-           Case{0x08, CodePage::cp865},
-           Case{0x65, CodePage::cp866},
-           Case{0x26, CodePage::cp866},
-           Case{0x6A, CodePage::cp737},
-           Case{0x86, CodePage::cp737},
-           Case{0x7C, CodePage::cp874},
-           Case{0x50, CodePage::cp874},
-           Case{0xC8, CodePage::cp1250},
-           Case{0xC9, CodePage::cp1251},
-           Case{0x03, CodePage::cp1252},
-           Case{0x57, CodePage::cp1252},
-           Case{0x58, CodePage::cp1252},
-           Case{0xCB, CodePage::cp1253},
-           Case{0xCA, CodePage::cp1254},
-           Case{0x7D, CodePage::cp1255},
-           Case{0x7E, CodePage::cp1256},
-           Case{0xCC, CodePage::cp1257},
-           Case{0x04, CodePage::mac_roman},
-           Case{0x96, CodePage::mac_cyrillic},
-           Case{0x97, CodePage::mac_latin2},
-           Case{0x98, CodePage::mac_greek},
-           // Multi-byte pages, pages without a table, and bytes naming nothing.
-           Case{0x13, CodePage::cp437},
-           Case{0x4D, CodePage::cp437},
-           Case{0x4E, CodePage::cp437},
-           Case{0x4F, CodePage::cp437},
-           Case{0x78, CodePage::cp437},
-           Case{0x79, CodePage::cp437},
-           Case{0x7A, CodePage::cp437},
-           Case{0x7B, CodePage::cp437},
-           Case{0x68, CodePage::cp437},
-           Case{0x69, CodePage::cp437},
-           Case{0x05, CodePage::cp437},
-           Case{0xFF, CodePage::cp437},
-       }) {
-    EXPECT_EQ(code_page_of(c.driver), c.page) << std::hex << int{c.driver};
+  std::map<int, CodePage> documented;
+  std::istringstream doc(testing::read_file(std::string(DBFPEEK_SOURCE_DIR) + "/docs/console.md"));
+  bool in_table = false;
+  for (std::string line; std::getline(doc, line);) {
+    if (line == "### Language driver bytes") in_table = true;
+    if (!in_table || line.rfind("| 0x", 0) != 0) {
+      if (in_table && !documented.empty() && line.empty()) break;
+      continue;
+    }
+    const std::size_t bar = line.find(" | ", 2);
+    const std::string label = line.substr(bar + 3, line.size() - bar - 5);
+    ASSERT_EQ(pages.count(label), 1u) << label;
+    std::istringstream bytes(line.substr(2, bar - 2));
+    for (std::string byte; std::getline(bytes, byte, ',');) {
+      documented[std::stoi(byte, nullptr, 16)] = pages.at(label);
+    }
+  }
+  ASSERT_EQ(documented.size(), 58u) << "the table of docs/console.md was not read whole";
+  for (int byte = 0; byte <= 255; ++byte) {
+    const auto listed = documented.find(byte);
+    EXPECT_EQ(code_page_of(static_cast<uint8_t>(byte)),
+              listed == documented.end() ? CodePage::cp437 : listed->second)
+        << std::hex << byte;
   }
 }
 

@@ -162,15 +162,8 @@ TEST_F(Screens, YOnTheLastButOneShowsTheLastThenTheEnd) {
   EXPECT_EQ(out.lines[5], "END OF FILE -- Press any key to exit");
 }
 
-TableSpec with_fields(int count) {
-  TableSpec t;
-  for (int i = 1; i <= count; ++i) t.fields.push_back({"F" + std::to_string(i), 'C', 1});
-  t.records = {" " + std::string(static_cast<size_t>(count), 'x')};
-  return t;
-}
-
 TEST_F(Screens, StructurePagingAfter14ThenEvery22) {
-  const std::string path14 = table(with_fields(14), "F14.DBF");
+  const std::string path14 = table(narrow_fields(14), "F14.DBF");
   ViewerOutcome out = run(path14, "");
   EXPECT_EQ(out.lines[21], "   14  F14         Character      1               N");
   EXPECT_EQ(out.lines[22], "");
@@ -179,7 +172,7 @@ TEST_F(Screens, StructurePagingAfter14ThenEvery22) {
   EXPECT_EQ(out.lines,
             with_blank_lines({"                  ** Total **    15", "", "List records (Y/N)?"}));
 
-  const std::string path36 = table(with_fields(36), "F36.DBF");
+  const std::string path36 = table(narrow_fields(36), "F36.DBF");
   out = run(path36, " ");
   EXPECT_EQ(out.lines[0], "   15  F15         Character      1               N");
   EXPECT_EQ(out.lines[21], "   36  F36         Character      1               N");
@@ -189,7 +182,7 @@ TEST_F(Screens, StructurePagingAfter14ThenEvery22) {
 }
 
 TEST_F(Screens, TwoHundredFiftyFiveFields) {
-  TableSpec t = with_fields(255);
+  TableSpec t = narrow_fields(255);
   t.record_length = 256;
   const std::string path = table(t, "F255.DBF");
   // 14 fields, then 11 pages of 22: the last field ends page 12.
@@ -202,14 +195,14 @@ TEST_F(Screens, TwoHundredFiftyFiveFields) {
 
 TEST_F(Screens, RecordPagingAfter21Fields) {
   // The structure report pauses once after field 14 first.
-  const std::string path = table(with_fields(21), "F21.DBF");
+  const std::string path = table(narrow_fields(21), "F21.DBF");
   ViewerOutcome out = run(path, " y");
   EXPECT_EQ(out.lines[21], "F21        x");
   EXPECT_EQ(out.lines[23], "Press any key to continue....");
   out = run(path, " y ");
   EXPECT_EQ(out.lines, with_blank_lines({"Record Number  1                       Total  1", "",
                                          "END OF FILE -- Press any key to exit"}));
-  out = run(table(with_fields(30), "F30.DBF"), " y ");
+  out = run(table(narrow_fields(30), "F30.DBF"), " y ");
   EXPECT_EQ(out.lines[1], "F22        x");
   EXPECT_EQ(out.lines[9], "F30        x");
 }
