@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_codes.h"
 #include "services/console/console.h"
 #include "services/console/screen.h"
 #include "services/files/program_end.h"
@@ -15,23 +16,31 @@
 namespace dbfpeek::testing {
 namespace {
 
-const Key enter = ch(13);
-const Key home = ext(71);
-const Key up = ext(72);
-const Key page_down = ext(81);
-const Key left = ext(75);
-const Key right = ext(77);
-const Key end = ext(79);
-const Key ins = ext(82);
-const Key del = ext(83);
-const Key ctrl_left = ext(115);
-const Key ctrl_right = ext(116);
-const Key ctrl_end = ext(117);
-const Key f1 = ext(59);
+namespace control = platform::control;
+namespace scan_code = platform::scan_code;
 
-struct Editing : ::testing::Test {
+const Key enter = ch(control::carriage_return);
+const Key backspace = ch(control::backspace);
+const Key tab = ch(control::tab);
+const Key home = ext(scan_code::home);
+const Key up = ext(scan_code::up);
+const Key page_down = ext(scan_code::page_down);
+const Key left = ext(scan_code::left);
+const Key right = ext(scan_code::right);
+const Key end = ext(scan_code::end);
+const Key ins = ext(scan_code::insert);
+const Key del = ext(scan_code::delete_key);
+const Key ctrl_left = ext(scan_code::ctrl_left);
+const Key ctrl_right = ext(scan_code::ctrl_right);
+const Key ctrl_end = ext(scan_code::ctrl_end);
+const Key f1 = ext(scan_code::f1);
+
+// A screen in memory, its console with the cursor at `line`, scripted keys
+// and the keyboard.
+struct Editor {
+  explicit Editor(int line = 1) : console{screen, nullptr, line, 1} {}
   Screen screen{80, 25};
-  Console console{screen, nullptr, 1, 1};
+  Console console;
   ScriptedKeys keys{&screen};
   KeyboardInput input{{}, console, keys};
 
@@ -41,6 +50,8 @@ struct Editing : ::testing::Test {
   }
 };
 
+struct Editing : ::testing::Test, Editor {};
+
 struct EditCase {
   const char* what;
   std::vector<Key> keys;  // typed one at a time; Enter is added
@@ -48,107 +59,104 @@ struct EditCase {
   int bells;
 };
 
-TEST_F(Editing, KeyTable) {
-  const EditCase cases[] = {
+// Each case on an editor of its own: the answer, the bells, and the answer
+// on line 1 where it fits there.
+void expect_edits(const std::vector<EditCase>& cases) {
+  for (const EditCase& c : cases) {
+    Editor e;
+    EXPECT_EQ(e.edit(c.keys + enter), c.answer) << c.what;
+    EXPECT_EQ(e.screen.bell_count(), c.bells) << c.what;
+    if (c.answer.size() < 80) {
+      EXPECT_EQ(e.screen.line_text(1).substr(0, c.answer.size()), c.answer) << c.what;
+    }
+  }
+}
+
+TEST(LineEditor, KeyTable) {
+  expect_edits({
       {"typed bytes", chars("abc"), "abc", 0},
       {"typed control bytes", chars("a\x01\x04\x0f\x10\x11\x13\x16\x17\x18\x19\x1a"),
        "a\x01\x04\x0f\x10\x11\x13\x16\x17\x18\x19\x1a", 0},
       {"bytes above 127", chars("\x80\xff"), "\x80\xff", 0},
-      {"Backspace at position 0 of abc", chars("abc") + home + ch(8), "bc", 0},
-      {"Backspace in the middle", chars("abc") + left + ch(8), "ac", 0},
-      {"Backspace of an empty answer", {ch(8)}, "", 0},
+      {"Backspace at position 0 of abc", chars("abc") + home + backspace, "bc", 0},
+      {"Backspace in the middle", chars("abc") + left + backspace, "ac", 0},
+      {"Backspace of an empty answer", {backspace}, "", 0},
       {"Del at the position", chars("abc") + home + del, "bc", 0},
       {"Del at the end", chars("abc") + del, "abc", 0},
       {"Left at 0 does nothing", chars("abc") + home + left + chars("x"), "xbc", 0},
-      {"Ctrl+] is Left", chars("abc") + ch(29) + chars("x"), "abx", 0},
+      {"Ctrl+] is Left", chars("abc") + ch(control::ctrl_right_bracket) + chars("x"), "abx", 0},
       {"Right at the end of ab types a blank", chars("ab") + right, "ab ", 0},
       {"Right inside moves", chars("ab") + home + right + chars("x"), "ax", 0},
-      {"Ctrl+\\ is Right", chars("ab") + ch(28), "ab ", 0},
+      {"Ctrl+\\ is Right", chars("ab") + ch(control::ctrl_backslash), "ab ", 0},
       {"Home", chars("abc") + home + chars("x"), "xbc", 0},
-      {"Ctrl+K is Home", chars("abc") + ch(11) + chars("x"), "xbc", 0},
+      {"Ctrl+K is Home", chars("abc") + ch(control::ctrl_k) + chars("x"), "xbc", 0},
       {"End", chars("abc") + home + end + chars("d"), "abcd", 0},
-      {"Ctrl+N is End", chars("abc") + home + ch(14) + chars("d"), "abcd", 0},
+      {"Ctrl+N is End", chars("abc") + home + ch(control::ctrl_n) + chars("d"), "abcd", 0},
       {"Ctrl+Left in one two", chars("one two") + ctrl_left + chars("X"), "one Xwo", 0},
-      {"Ctrl+B is Ctrl+Left", chars("one two") + ch(2) + chars("X"), "one Xwo", 0},
+      {"Ctrl+B is Ctrl+Left", chars("one two") + ch(control::ctrl_b) + chars("X"), "one Xwo", 0},
       {"Ctrl+Left over several blanks", chars("ab  cd  ") + ctrl_left + chars("X"), "ab  Xd  ", 0},
       {"Ctrl+Left stops at 0", chars("  ab") + ctrl_left + ctrl_left + chars("X"), "X ab", 0},
       {"Ctrl+Right in one two", chars("one two") + home + ctrl_right + chars("X"), "one Xwo", 0},
-      {"Ctrl+F is Ctrl+Right", chars("one two") + home + ch(6) + chars("X"), "one Xwo", 0},
+      {"Ctrl+F is Ctrl+Right", chars("one two") + home + ch(control::ctrl_f) + chars("X"),
+       "one Xwo", 0},
       {"Ctrl+Right stops at the end", chars("one") + home + ctrl_right + chars("X"), "oneX", 0},
       {"digits and capitals are word bytes for Ctrl+Left",
        chars("ab 1C2d") + ctrl_left + chars("X"), "ab XC2d", 0},
       {"digits and capitals are word bytes for Ctrl+Right",
        chars("1C2d ef") + home + ctrl_right + chars("X"), "1C2d Xf", 0},
       {"Ctrl+End at 2 of abcd", chars("abcd") + home + right + right + ctrl_end, "ab", 0},
-      {"Ctrl+E is Ctrl+End", chars("abcd") + home + right + right + ch(5), "ab", 0},
-      {"Esc", chars("abc") + ch(27), "", 0},
-      {"Ctrl+U is Esc", chars("abc") + ch(21) + chars("x"), "x", 0},
-      {"Tab at 3 types five blanks", chars("abc") + ch(9), "abc     ", 0},
-      {"Tab at 8 types eight blanks", chars("abcdefgh") + ch(9), "abcdefgh        ", 0},
-      {"Tab in overtype replaces", chars("abcdefghij") + home + ch(9), "        ij", 0},
+      {"Ctrl+E is Ctrl+End", chars("abcd") + home + right + right + ch(control::ctrl_e), "ab", 0},
+      {"Esc", chars("abc") + ch(control::esc), "", 0},
+      {"Ctrl+U is Esc", chars("abc") + ch(control::ctrl_u) + chars("x"), "x", 0},
+      {"Tab at 3 types five blanks", chars("abc") + tab, "abc     ", 0},
+      {"Tab at 8 types eight blanks", chars("abcdefgh") + tab, "abcdefgh        ", 0},
+      {"Tab in overtype replaces", chars("abcdefghij") + home + tab, "        ij", 0},
       {"Ins inserts", chars("abc") + home + ins + chars("x"), "xabc", 0},
-      {"Ctrl+R is Ins", chars("abc") + home + ch(18) + chars("x"), "xabc", 0},
+      {"Ctrl+R is Ins", chars("abc") + home + ch(control::ctrl_r) + chars("x"), "xabc", 0},
       {"Ins twice is overtype", chars("abc") + home + ins + ins + chars("x"), "xbc", 0},
       {"after Ins, Home returns to overtype", chars("abc") + ins + home + chars("x"), "xbc", 0},
       {"after Ins, Left returns to overtype", chars("abc") + ins + left + chars("x"), "abx", 0},
-      {"insert mode stays over Tab", chars("abc") + home + ins + ch(9) + chars("x"), "        xabc",
+      {"insert mode stays over Tab", chars("abc") + home + ins + tab + chars("x"), "        xabc",
        0},
-      {"insert mode stays over Backspace", chars("abc") + ins + left + ins + ch(8) + chars("x"),
+      {"insert mode stays over Backspace", chars("abc") + ins + left + ins + backspace + chars("x"),
        "axc", 0},
       {"insert mode stays over Del", chars("abc") + home + ins + del + chars("x"), "xbc", 0},
       {"Enter mid-answer returns the whole", chars("abc") + home + right, "abc", 0},
-      {"Ctrl+J does nothing", chars("ab") + ch(10), "ab", 0},
+      {"Ctrl+J does nothing", chars("ab") + ch(control::line_feed), "ab", 0},
       {"Up and PgDn only sound the bell", chars("ab") + up + page_down, "ab", 2},
       {"F1 does nothing", chars("ab") + f1, "ab", 0},
-      {"F10, F11, F12 do nothing", chars("ab") + ext(68) + ext(133) + ext(134), "ab", 0},
+      {"F10, F11, F12 do nothing",
+       chars("ab") + ext(scan_code::f10) + ext(scan_code::f11) + ext(scan_code::f12), "ab", 0},
       {"shifted and Alt keys sound the bell",
-       chars("ab") + ext(84) + ext(104) + ext(135) + ext(140) + ext(45) + ext(120), "ab", 6},
+       chars("ab") + ext(scan_code::shift_f1) + ext(scan_code::alt_f1) + ext(scan_code::shift_f11) +
+           ext(scan_code::alt_f12) + ext(scan_code::alt_z + 1) + ext(scan_code::alt_1),
+       "ab", 6},
       {"other known keys sound the bell",
-       chars("ab") + ext(73) + ext(80) + ext(119) + ext(132) + ext(118) + ext(114) + ext(15) +
-           ext(3),
+       chars("ab") + ext(scan_code::page_up) + ext(scan_code::down) + ext(scan_code::ctrl_home) +
+           ext(scan_code::ctrl_page_up) + ext(scan_code::ctrl_page_down) +
+           ext(scan_code::ctrl_prtsc) + ext(scan_code::shift_tab) + ext(scan_code::ctrl_2),
        "ab", 8},
       {"Ctrl+G, Ctrl+L, Ctrl+^, Ctrl+_ sound the bell",
-       chars("ab") + ch(7) + ch(12) + ch(30) + ch(31), "ab", 4},
-      {"unknown extended keys do nothing", chars("ab") + ext(141) + ext(155) + ext(1) + ext(255),
-       "ab", 0},
+       chars("ab") + ch(control::bel) + ch(control::ctrl_l) + ch(control::ctrl_caret) +
+           ch(control::ctrl_underscore),
+       "ab", 4},
+      {"unknown extended keys do nothing",
+       chars("ab") + ext(scan_code::ctrl_up) + ext(scan_code::alt_left) + ext(1) + ext(255), "ab",
+       0},
       {"Enter alone gives the empty answer", {}, "", 0},
-  };
-  for (const EditCase& c : cases) {
-    Screen fresh(80, 25);
-    Console cons(fresh, nullptr, 1, 1);
-    ScriptedKeys script(&fresh);
-    KeyboardInput in({}, cons, script);
-    script.type_slowly(c.keys + enter);
-    EXPECT_EQ(in.edit_line(), c.answer) << c.what;
-    EXPECT_EQ(fresh.bell_count(), c.bells) << c.what;
-    EXPECT_EQ(fresh.line_text(1).substr(0, c.answer.size()), c.answer) << c.what;
-  }
+  });
 }
 
-TEST_F(Editing, LengthLimit) {
+TEST(LineEditor, LengthLimit) {
   const std::string full(255, 'a');
-  const struct {
-    const char* what;
-    std::vector<Key> keys;
-    std::string answer;
-    int bells;
-  } cases[] = {
+  expect_edits({
       {"255 bytes accepted, the 256th refused", chars(full) + chars("b"), full, 1},
       {"overtype inside a full answer", chars(full) + home + chars("x"), "x" + full.substr(1), 0},
       {"insert into a full answer refused", chars(full) + home + ins + chars("x"), full, 1},
       {"Right at the end of a full answer", chars(full) + right, full, 1},
-      {"Tab refused whole", chars(std::string(250, 'a')) + ch(9), std::string(250, 'a'), 1},
-      {"Tab that just fits", chars(std::string(247, 'a')) + ch(9), std::string(247, 'a') + " ", 0},
-  };
-  for (const auto& c : cases) {
-    Screen fresh(80, 25);
-    Console cons(fresh, nullptr, 1, 1);
-    ScriptedKeys script(&fresh);
-    KeyboardInput in({}, cons, script);
-    script.type_slowly(c.keys + enter);
-    EXPECT_EQ(in.edit_line(), c.answer) << c.what;
-    EXPECT_EQ(fresh.bell_count(), c.bells) << c.what;
-  }
+      {"Tab refused whole", chars(std::string(250, 'a')) + tab, std::string(250, 'a'), 1},
+      {"Tab that just fits", chars(std::string(247, 'a')) + tab, std::string(247, 'a') + " ", 0},
+  });
 }
 
 TEST_F(Editing, TypedAheadKeysAreTypedInGroupsRefusedWhole) {
@@ -166,7 +174,7 @@ TEST_F(Editing, GroupsHoldAtMostSixteenKeysAndStopAtOtherKeys) {
   // bytes), the next four reach 256 and are refused together with one bell,
   // and the Backspace that ended their group acts after it.
   keys.type_slowly(chars(std::string(236, 'a')));
-  keys.type_ahead(chars(std::string(16, 'b')) + chars("cccc") + ch(8) + chars("d") + enter);
+  keys.type_ahead(chars(std::string(16, 'b')) + chars("cccc") + backspace + chars("d") + enter);
   EXPECT_EQ(input.edit_line(), std::string(236, 'a') + std::string(15, 'b') + "d");
   EXPECT_EQ(screen.bell_count(), 1);
 }
@@ -198,48 +206,66 @@ TEST_F(Editing, CursorMarkWhileWaiting) {
 TEST_F(Editing, RedrawBlanksCellsNoLongerCovered) {
   console.set_cursor(2, 5);
   screen.put(2, 12, 'z');  // beyond the answer: never touched
-  EXPECT_EQ(edit(chars("abcdef") + home + ch(8) + del + end + ch(8) + enter), "cde");
+  EXPECT_EQ(edit(chars("abcdef") + home + backspace + del + end + backspace + enter), "cde");
   EXPECT_EQ(screen.line_text(2).substr(0, 12), "    cde    z");
 }
 
-TEST_F(Editing, AnswerWrapsPastColumn80AndScrolls) {
-  for (int line = 1; line <= 25; ++line) screen.put(line, 1, static_cast<uint8_t>('A' + line - 1));
-  console.set_cursor(24, 75);
-  EXPECT_EQ(edit(chars("0123456789") + enter), "0123456789");
-  EXPECT_EQ(screen.line_text(23).substr(74), "012345");
-  EXPECT_EQ(screen.line_text(24).substr(0, 5), "6789 ");
-  EXPECT_EQ(screen.cell(22, 1), 'W') << "the print area scrolled up once";
-  EXPECT_EQ(screen.cell(25, 1), 'Y') << "line 25 never moves";
-  EXPECT_EQ(console.cursor_line(), 24);
-  EXPECT_EQ(console.cursor_column(), 5);
-}
-
-TEST_F(Editing, LastByteInColumn80PutsTheCursorOnTheNextLine) {
-  console.set_cursor(3, 76);
-  keys.type_slowly(chars("abcde") + enter);
-  input.edit_line();
-  ASSERT_FALSE(keys.seen.empty());
-  EXPECT_EQ(keys.seen.back().line, 4);
-  EXPECT_EQ(keys.seen.back().column, 1);
-  EXPECT_EQ(console.cursor_line(), 4);
-  EXPECT_EQ(console.cursor_column(), 1);
-  EXPECT_EQ(screen.line_text(3).substr(75), "abcde");
-}
-
-TEST_F(Editing, CursorPastColumn80OnTheLastLineScrolls) {
-  console.set_cursor(24, 76);
-  EXPECT_EQ(edit(chars("abcde") + enter), "abcde");
-  EXPECT_EQ(screen.line_text(23).substr(75), "abcde");
-  EXPECT_EQ(console.cursor_line(), 24);
-  EXPECT_EQ(console.cursor_column(), 1);
-}
-
-TEST_F(Editing, AnswerStartsOnTheNextLineAfterAPendingWrap) {
-  console.set_cursor(5, 81);
-  EXPECT_EQ(edit(chars("ab") + enter), "ab");
-  EXPECT_EQ(screen.line_text(6).substr(0, 2), "ab");
-  EXPECT_EQ(console.cursor_line(), 6);
-  EXPECT_EQ(console.cursor_column(), 3);
+// Answers that reach column 80: where the bytes stand, and where the cursor
+// waits for Enter and stays after it. Column 1 of every line holds a letter
+// first, so that a scroll shows.
+TEST(LineEditor, AnswersPastColumn80WrapAndScroll) {
+  struct Row {
+    int line, from;
+    std::string text;
+  };
+  struct WrapCase {
+    const char* what;
+    int line, column;  // where the answer starts
+    std::string typed;
+    std::vector<Row> rows;
+    int end_line, end_column;
+  } cases[] = {
+      {"wraps past column 80 and scrolls",
+       24,
+       75,
+       "0123456789",
+       {{23, 74, "012345"}, {24, 0, "6789 "}, {22, 0, "W"}, {25, 0, "Y"}},
+       24,
+       5},
+      {"the last byte in column 80 puts the cursor on the next line",
+       3,
+       76,
+       "abcde",
+       {{3, 75, "abcde"}},
+       4,
+       1},
+      {"the cursor past column 80 on the last line scrolls",
+       24,
+       76,
+       "abcde",
+       {{23, 75, "abcde"}},
+       24,
+       1},
+      {"a pending wrap starts the answer on the next line", 5, 81, "ab", {{6, 0, "ab"}}, 6, 3},
+  };
+  for (const WrapCase& c : cases) {
+    Editor e;
+    for (int line = 1; line <= 25; ++line) {
+      e.screen.put(line, 1, static_cast<uint8_t>('A' + line - 1));
+    }
+    e.console.set_cursor(c.line, c.column);
+    EXPECT_EQ(e.edit(chars(c.typed) + enter), c.typed) << c.what;
+    for (const Row& r : c.rows) {
+      EXPECT_EQ(e.screen.line_text(r.line).substr(static_cast<size_t>(r.from), r.text.size()),
+                r.text)
+          << c.what << ", line " << r.line;
+    }
+    ASSERT_FALSE(e.keys.seen.empty()) << c.what;
+    EXPECT_EQ(e.keys.seen.back().line, c.end_line) << c.what;
+    EXPECT_EQ(e.keys.seen.back().column, c.end_column) << c.what;
+    EXPECT_EQ(e.console.cursor_line(), c.end_line) << c.what;
+    EXPECT_EQ(e.console.cursor_column(), c.end_column) << c.what;
+  }
 }
 
 TEST_F(Editing, ControlBytesInTheAnswerAreShownNotActedOn) {
@@ -250,18 +276,19 @@ TEST_F(Editing, ControlBytesInTheAnswerAreShownNotActedOn) {
 }
 
 TEST_F(Editing, CtrlTSwitchesTheLabelLine) {
-  EXPECT_EQ(edit(chars("a") + ch(20) + chars("b") + enter), "ab");
+  EXPECT_EQ(edit(chars("a") + ch(control::ctrl_t) + chars("b") + enter), "ab");
   EXPECT_TRUE(screen.label_line_on());
-  EXPECT_EQ(edit({ch(20), enter}), "");
+  EXPECT_EQ(edit({ch(control::ctrl_t), enter}), "");
   EXPECT_FALSE(screen.label_line_on());
 }
 
 TEST_F(Editing, BreakWritesBreakAfterTheAnswerAndEnds) {
-  for (const Key break_key : {ch(3), ctrl_break}) {
-    Screen fresh(80, 25);
-    Console cons(fresh, nullptr, 4, 1);
-    ScriptedKeys script(&fresh);
-    KeyboardInput in({}, cons, script);
+  for (const Key break_key : {ch(control::ctrl_c), ctrl_break}) {
+    Editor e(4);
+    Screen& fresh = e.screen;
+    Console& cons = e.console;
+    ScriptedKeys& script = e.keys;
+    KeyboardInput& in = e.input;
     cons.write_text("Name? ");
     script.type_slowly(chars("abc") + home);
     script.type_ahead({break_key, ch('x'), ch('y')});
