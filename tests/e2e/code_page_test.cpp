@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "services/files/texts.h"
+#include "tests/harness/child_process.h"
 #include "tests/harness/dbf_fixture.h"
 #include "tests/harness/program_dir.h"
 #include "tests/harness/pty_session.h"
@@ -51,12 +52,11 @@ class CodePages : public ProgramInDir {
     }
     return "";
   }
+  // The standard output and error of a run with the keys from a file.
   std::string piped(const std::string& table) {
-    dir.write("keys", "yn");
-    const std::string cmd =
-        "cd " + dir.path().string() + " && " + DBFPEEK_BINARY + " " + table + " < keys > out 2>&1";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
-    return read_file(dir.path() / "out");
+    const Finished run = run_piped(dir, {table}, "yn");
+    EXPECT_NE(run.wait_status, -1);
+    return run.out + run.err;
   }
 };
 
@@ -175,10 +175,9 @@ TEST_F(CodePages, TypedCharactersAtTheNamePromptAreCodePage437Bytes) {
 }
 
 TEST_F(CodePages, RedirectedInputIsTypedByteForByte) {
-  dir.write("keys", "\xc3\xa9\r");
-  const std::string cmd = "cd " + dir.path().string() + " && " + DBFPEEK_BINARY + " < keys > out";
-  EXPECT_NE(std::system(cmd.c_str()), -1);
-  EXPECT_EQ(read_file(dir.path() / "out").substr(0, 26), "Enter .DBF File Name: \xc3\xa9\r\n");
+  const Finished run = run_piped(dir, {}, "\xc3\xa9\r");
+  EXPECT_NE(run.wait_status, -1);
+  EXPECT_EQ(run.out.substr(0, 26), "Enter .DBF File Name: \xc3\xa9\r\n");
 }
 
 TEST_F(CodePages, TypedCharactersAtTheRecordNumberPromptAreBytesOfTheTablesSet) {

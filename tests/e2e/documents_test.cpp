@@ -1,7 +1,6 @@
 // What the README and the manual show of the program is what it does: the
 // screens `make run` shows on an 80x25 terminal, and the manual's example of
 // keys given from a script.
-#include <stdio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "services/files/texts.h"
+#include "tests/harness/child_process.h"
 #include "tests/harness/dbf_fixture.h"
 #include "tests/harness/program_dir.h"
 #include "tests/harness/pty_session.h"
@@ -50,22 +50,6 @@ void expect_screen(const PtySession& run, const std::vector<std::string>& block,
     const std::string expected = index < block.size() ? block[index] : "";
     EXPECT_EQ(trimmed(run.row_text(line)), expected) << what << ", line " << line;
   }
-}
-
-struct Finished {
-  std::string out;
-  int status;
-};
-
-// A shell command's standard output and its wait status.
-Finished run_command(const std::string& command) {
-  Finished f{"", -1};
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return f;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) f.out.append(buffer, n);
-  f.status = ::pclose(pipe);
-  return f;
 }
 
 class Documents : public ::testing::Test {
@@ -150,21 +134,20 @@ std::vector<int> record_numbers(const std::string& out) {
 // while the line is still typed.
 TEST_F(Documents, ManualScriptedKeysEndAnswersWithCarriageReturn) {
   struct Case {
-    const char* keys;  // as printf's format
+    const char* keys;
     std::vector<int> records;
     int exit_status;
   };
   const Case cases[] = {
-      {"yg5\\rn", {1, 5}, 0},
-      {"yg5\\nn", {1}, 1},
+      {"yg5\rn", {1, 5}, 0},
+      {"yg5\nn", {1}, 1},
   };
   for (const Case& c : cases) {
-    const std::string command =
-        std::string("printf '") + c.keys + "' | " + DBFPEEK_BINARY + " examples/sales";
-    const Finished run = run_command(command);
+    const TempDir streams;
+    const Finished run = run_piped(streams, {"examples/sales"}, c.keys, KeysFrom::pipe);
     EXPECT_EQ(record_numbers(run.out), c.records) << c.keys;
-    ASSERT_TRUE(WIFEXITED(run.status)) << c.keys;
-    EXPECT_EQ(WEXITSTATUS(run.status), c.exit_status) << c.keys;
+    ASSERT_TRUE(WIFEXITED(run.wait_status)) << c.keys;
+    EXPECT_EQ(run.exit_code(), c.exit_status) << c.keys;
   }
 }
 
@@ -174,18 +157,16 @@ TEST_F(Documents, ManualLinkOpensAFileWhoseNameIsRefused) {
   TempDir dir;
   dir.write("Sales report 2024.dbf", read_file(source_dir + "/examples/SALES.DBF"));
   ASSERT_EQ(::chdir(dir.path().c_str()), 0);
-  const std::string program = std::string("printf 'yn' | ") + DBFPEEK_BINARY + " ";
-
-  const Finished refused = run_command(program + "'Sales report 2024.dbf'");
+  const Finished refused = run_piped(dir, {"Sales report 2024.dbf"}, "yn", KeysFrom::pipe);
   EXPECT_NE(refused.out.find("Unrecoverable error  64  -- Program aborted"), std::string::npos)
       << refused.out;
-  EXPECT_EQ(WEXITSTATUS(refused.status), 1);
+  EXPECT_EQ(refused.exit_code(), 1);
 
   ASSERT_EQ(::symlink("Sales report 2024.dbf", dir.path("sales24.dbf").c_str()), 0);
-  const Finished linked = run_command(program + "sales24");
+  const Finished linked = run_piped(dir, {"sales24"}, "yn", KeysFrom::pipe);
   EXPECT_EQ(record_numbers(linked.out), std::vector<int>{1});
   EXPECT_NE(linked.out.find("SALES24.DBF"), std::string::npos);
-  EXPECT_EQ(WEXITSTATUS(linked.status), 0);
+  EXPECT_EQ(linked.exit_code(), 0);
 }
 
 }  // namespace

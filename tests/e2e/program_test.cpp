@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "services/files/texts.h"
+#include "tests/harness/child_process.h"
 #include "tests/harness/dbf_fixture.h"
 #include "tests/harness/program_dir.h"
 #include "tests/harness/pty_session.h"
@@ -274,13 +275,12 @@ TEST_F(Program, FailedCloseAfterANormalEndIsTheTrapsLine) {
 TEST(ProgramWithoutTerminal, ScriptedRunThroughPipes) {
   TempDir dir;
   dir.write("SALES.DBF", sales_table());
-  const std::string cmd = "cd " + dir.path().string() + " && printf 'yyy ' | " + DBFPEEK_BINARY +
-                          " sales > out 2>err; echo $? > status";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
-  EXPECT_EQ(read_file((dir.path() / "status").string()), "0\n");
-  const std::string out = read_file((dir.path() / "out").string());
-  EXPECT_NE(out.find("END OF FILE -- Press any key to exit\r\n"), std::string::npos);
-  EXPECT_EQ(read_file((dir.path() / "err").string()), "");
+  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+  const Finished run = run_piped(dir, {"sales"}, "yyy ", KeysFrom::pipe);
+  ASSERT_EQ(::chdir("/"), 0);
+  EXPECT_EQ(run.exit_code(), 0);
+  EXPECT_NE(run.out.find("END OF FILE -- Press any key to exit\r\n"), std::string::npos);
+  EXPECT_EQ(run.err, "");
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 // bottom of the screen, and failures reported where the cursor stands.
 #include <unistd.h>
 
-#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "services/files/texts.h"
+#include "tests/harness/child_process.h"
 #include "tests/harness/dbf_fixture.h"
 #include "tests/harness/program_dir.h"
 #include "tests/harness/pty_session.h"
@@ -32,15 +35,16 @@ class Scenarios : public ProgramInDir {
   static PtyOptions options(std::vector<std::string> args, int rows = 25, int columns = 80) {
     return program_options(std::move(args), rows, columns);
   }
-  // Runs the program with keys from a pipe and output to a file; returns
-  // the output bytes and leaves the exit status in `status`.
+  // Runs the program with keys from a file and output to a file, the
+  // arguments `args` split at blanks; returns the output bytes and leaves the
+  // exit status in `status`.
   std::string piped(const std::string& keys, const std::string& args, int& status) {
-    dir.write("keys", keys);
-    const std::string cmd = "cd " + dir.path().string() + " && " + DBFPEEK_BINARY + " " + args +
-                            " < keys > out 2>err; echo $? > status";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
-    status = std::atoi(read_file(dir.path() / "status").c_str());
-    return read_file(dir.path() / "out");
+    std::vector<std::string> argv;
+    std::istringstream words(args);
+    for (std::string word; words >> word;) argv.push_back(word);
+    const Finished run = run_piped(dir, argv, keys);
+    status = run.exit_code();
+    return run.out;
   }
 };
 
@@ -243,7 +247,7 @@ TEST_F(Scenarios, NamesWithPathsAndCase) {
     std::string first_line;
   } cases[] = {
       {"sub/deeper/mixed", "SUB/DEEPER/MIXED.DBF                   DBF Version  3 "},
-      {"'SUB\\DEEPER\\MIXED.DBF'", "SUB\\DEEPER\\MIXED.DBF                   DBF Version  3 "},
+      {"SUB\\DEEPER\\MIXED.DBF", "SUB\\DEEPER\\MIXED.DBF                   DBF Version  3 "},
       // The long directory name and its short form name the same directory.
       {"documents/s.dbf", "DOCUMENTS/S.DBF                        DBF Version  3 "},
       {"document.s/s.dbf", "DOCUMENT.S/S.DBF                       DBF Version  3 "},
