@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_codes.h"
 #include "platform/output_stream.h"
 #include "platform/stdin_keys.h"
 #include "services/console/console.h"
@@ -19,7 +20,7 @@
 namespace dbfpeek::testing {
 namespace {
 
-const Key enter = ch(13);
+const Key enter = ch(platform::control::carriage_return);
 
 TEST(CommandTail, JoinsSkipsUpperCasesAndStops) {
   Screen screen(80, 25);
@@ -58,14 +59,16 @@ TEST(PollKey, KeysOfTheTable) {
       {"no key", {}, {""}},
       {"y", {ch('y')}, {"y", ""}},
       {"Enter", {enter}, {"\r"}},
-      {"F1", {ext(59)}, {std::string("\0;", 2)}},
-      {"Left", {ext(75)}, {std::string("\0K", 2)}},
-      {"Ctrl+2", {ext(3)}, {std::string("\0\x03", 2)}},
-      {"Alt+F12", {ext(140)}, {std::string("\0\x8c", 2)}},
-      {"Ctrl+C", {ch(3)}, {"\x03"}},
+      {"F1", {ext(platform::scan_code::f1)}, {std::string("\0;", 2)}},
+      {"Left", {ext(platform::scan_code::left)}, {std::string("\0K", 2)}},
+      {"Ctrl+2", {ext(platform::scan_code::ctrl_2)}, {std::string("\0\x03", 2)}},
+      {"Alt+F12", {ext(platform::scan_code::alt_f12)}, {std::string("\0\x8c", 2)}},
+      {"Ctrl+C", {ch(platform::control::ctrl_c)}, {"\x03"}},
       {"Ctrl+Break alone", {ctrl_break}, {""}},
       {"Ctrl+Break then y", {ctrl_break, ch('y')}, {"y"}},
-      {"unknown extended keys dropped", {ext(141), ext(1), ext(155), ch('n')}, {"n", ""}},
+      {"unknown extended keys dropped",
+       {ext(platform::scan_code::ctrl_up), ext(1), ext(platform::scan_code::alt_left), ch('n')},
+       {"n", ""}},
       {"type-ahead oldest first", chars("abc"), {"a", "b", "c", ""}},
   };
   for (const auto& c : cases) {
@@ -82,7 +85,7 @@ TEST(PollKey, RedirectedInputGivesBytesAndEndsTheProgramAtItsEnd) {
   Screen screen(80, 25);
   Console console(screen, nullptr);
   ScriptedKeys keys(&screen, /*redirected=*/true);
-  keys.type_ahead({ch('y'), ch(0), ctrl_break, ch(27)});
+  keys.type_ahead({ch('y'), ch(platform::control::nul), ctrl_break, ch(platform::control::esc)});
   KeyboardInput input({}, console, keys);
   EXPECT_FALSE(input.is_console());
   EXPECT_EQ(input.poll_key(), "y");
@@ -149,7 +152,7 @@ TEST_F(AnswerCycle, RejectedAnswersRedoFromStart) {
 }
 
 TEST_F(AnswerCycle, RejectedTextAnswerStartsEmptyAgain) {
-  keys.type_slowly(chars("a,b") + ext(82) + enter + chars("x") + enter);
+  keys.type_slowly(chars("a,b") + ext(platform::scan_code::insert) + enter + chars("x") + enter);
   EXPECT_EQ(input.input_line("? "), "x");
   EXPECT_EQ(line(6), "? x") << "the new answer starts empty and in overtype mode";
 }
@@ -163,7 +166,7 @@ TEST_F(AnswerCycle, AnswerEndingInColumn80LeavesAnEmptyLine) {
 }
 
 TEST_F(AnswerCycle, BreakInsideTheCycle) {
-  keys.type_slowly(chars("ab") + ch(3));
+  keys.type_slowly(chars("ab") + ch(platform::control::ctrl_c));
   EXPECT_THROW(input.input_line("Enter .DBF File Name: "), ProgramEnd);
   EXPECT_EQ(line(3), "Enter .DBF File Name: ab*Break*");
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/code_pages.h"
+#include "platform/key_codes.h"
 #include "services/console/console.h"
 #include "services/console/screen.h"
 #include "services/keyboard/keyboard_input.h"
@@ -42,7 +43,7 @@ TEST(TypedCharacters, OneByteOfTheScreensSetOrTheBell) {
     ScriptedKeys keys(&screen);
     KeyboardInput input({}, console, keys);
     std::vector<Key> typed = c.keys;
-    typed.push_back(ch(13));
+    typed.push_back(ch(platform::control::carriage_return));
     keys.type_slowly(typed);
     EXPECT_EQ(input.edit_line(), c.answer) << platform::code_page_name(c.page);
     EXPECT_EQ(screen.line_text(1).substr(0, c.answer.size()), c.answer);
@@ -55,7 +56,8 @@ TEST(TypedCharacters, TypedAheadCharactersAreTypedAsOneGroup) {
   Console console(screen, nullptr, 1, 1);
   ScriptedKeys keys(&screen);
   KeyboardInput input({}, console, keys);
-  keys.type_ahead({unicode(U'é'), ch('x'), unicode(U'中'), unicode(U'ö'), ch(13)});
+  keys.type_ahead({unicode(U'é'), ch('x'), unicode(U'中'), unicode(U'ö'),
+                   ch(platform::control::carriage_return)});
   EXPECT_EQ(input.edit_line(), "\x82x\x94");
   EXPECT_EQ(screen.bell_count(), 1);
 }

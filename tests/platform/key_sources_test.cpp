@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_codes.h"
 #include "platform/signals.h"
 #include "platform/stdin_keys.h"
 #include "platform/terminal_keys.h"
@@ -74,7 +75,7 @@ TEST_F(TerminalKeysTest, KeysLeftPendingAtStartComeFirst) {
   terminal.pending() = "y";
   terminal.arrived = {"\x1bOP"};
   EXPECT_EQ(keys.take_key(), ch('y'));
-  EXPECT_EQ(keys.take_key(), ext(59));
+  EXPECT_EQ(keys.take_key(), ext(platform::scan_code::f1));
   EXPECT_FALSE(keys.take_key());
 }
 
@@ -85,7 +86,7 @@ TEST_F(TerminalKeysTest, SequenceInPiecesWaitsForItsRest) {
   EXPECT_EQ(terminal.waits, std::vector<int>{50});
   now += 20;
   terminal.arrived = {"5D"};
-  EXPECT_EQ(keys.take_key(), ext(115));
+  EXPECT_EQ(keys.take_key(), ext(platform::scan_code::ctrl_left));
 }
 
 TEST_F(TerminalKeysTest, LoneEscIsEscOnceItsWaitIsOver) {
@@ -96,7 +97,7 @@ TEST_F(TerminalKeysTest, LoneEscIsEscOnceItsWaitIsOver) {
   EXPECT_EQ(terminal.waits, std::vector<int>{20});
   EXPECT_FALSE(keys.take_key());
   now += 20;
-  EXPECT_EQ(keys.take_key(), ch(27));
+  EXPECT_EQ(keys.take_key(), ch(platform::control::esc));
   keys.wait();
   EXPECT_EQ(terminal.waits.back(), -1) << "nothing held: the wait has no limit";
 }
@@ -129,7 +130,9 @@ TEST(StdinKeysTest, BytesAreKeysUntilTheEnd) {
   EXPECT_TRUE(keys.redirected());
   std::vector<Key> taken;
   while (auto key = keys.take_key()) taken.push_back(*key);
-  EXPECT_EQ(taken, (std::vector<Key>{ch('5'), ch(13), ch(10), ch(27), ch('['), ch('A'), ch(0)}));
+  EXPECT_EQ(taken, (std::vector<Key>{ch('5'), ch(platform::control::carriage_return),
+                                     ch(platform::control::line_feed), ch(platform::control::esc),
+                                     ch('['), ch('A'), ch(platform::control::nul)}));
   EXPECT_TRUE(keys.at_end());
   EXPECT_FALSE(keys.take_key());
   close(fds[0]);

@@ -2,6 +2,7 @@
 // record screens, paging, the browser's keys and the error lines.
 #include <gtest/gtest.h>
 
+#include "platform/key_codes.h"
 #include "tests/harness/dbf_fixture.h"
 #include "tests/harness/temp_dir.h"
 #include "tests/harness/viewer_run.h"
@@ -75,9 +76,9 @@ TEST_F(Screens, AnswersOtherThanYEndTheProgram) {
   for (const auto& keys : {std::vector<Key>{ch('n')},
                            {ch('N')},
                            {ch('\r')},
-                           {ext(75)},
+                           {ext(platform::scan_code::left)},
                            {ch('y'), ch('n')},
-                           {ch('y'), ext(72)},
+                           {ch('y'), ext(platform::scan_code::up)},
                            {ch('y'), ch('\x1b')}}) {
     const ViewerOutcome out = run_viewer_with({table(sales())}, keys);
     EXPECT_EQ(out.status, exit_normal);
