@@ -116,8 +116,8 @@ TEST_F(Channel, RaisesForItsStatesAndArguments) {
 TEST_F(Channel, CheckExistsLeavesTheChannelClosedAndCreatesNothing) {
   channel.check_exists("TEN.DBF");
   EXPECT_FALSE(channel.is_open());
-  EXPECT_EQ(raised_code([&] { channel.check_exists("NEW.DBF"); }), 53);
-  EXPECT_EQ(raised_code([&] { channel.open_binary("NEW.DBF"); }), 53);
+  EXPECT_EQ(raised_code([&] { channel.check_exists("NEW.DBF"); }), ErrorCode::file_not_found);
+  EXPECT_EQ(raised_code([&] { channel.open_binary("NEW.DBF"); }), ErrorCode::file_not_found);
   EXPECT_FALSE(tree.exists("NEW.DBF"));
   EXPECT_FALSE(tree.exists("new.dbf"));
   EXPECT_FALSE(channel.is_open());
@@ -142,7 +142,7 @@ TEST_F(Channel, OpensForReadingOnlyAndClosesOnce) {
   channel.close();
   EXPECT_EQ(fs.calls[HostCall::close], 1);
   EXPECT_FALSE(channel.is_open());
-  EXPECT_EQ(raised_code([&] { channel.read_text(1); }), 52);
+  EXPECT_EQ(raised_code([&] { channel.read_text(1); }), ErrorCode::bad_file_name_or_number);
   // Closed, the channel opens again at position 1.
   channel.open_binary("TEN.DBF");
   EXPECT_EQ(channel.read_text(2), "AB");
@@ -151,8 +151,10 @@ TEST_F(Channel, OpensForReadingOnlyAndClosesOnce) {
 TEST_F(Channel, TheDefaultChannelUsesTheRealHost) {
   FileChannel real;
   EXPECT_FALSE(real.is_open());
-  EXPECT_EQ(raised_code([&] { real.check_exists("\\PROC\\SELF\\NOSUCH.DBF"); }), 53);
-  EXPECT_EQ(raised_code([&] { real.check_exists("\\PROC\\NOSUCH\\X.DBF"); }), 76);
+  EXPECT_EQ(raised_code([&] { real.check_exists("\\PROC\\SELF\\NOSUCH.DBF"); }),
+            ErrorCode::file_not_found);
+  EXPECT_EQ(raised_code([&] { real.check_exists("\\PROC\\NOSUCH\\X.DBF"); }),
+            ErrorCode::path_not_found);
 }
 
 }  // namespace

@@ -104,9 +104,10 @@ TEST_F(HostFailures, ADirectoryThatCannotBeListedIsSearchedByTheTypedName) {
     EXPECT_EQ(open_code(Op::open_binary, "DATA\\EXACT.DBF"), 0) << error;
     fs.fail(HostCall::list, 0);
     fs.fail(HostCall::list, error);
-    EXPECT_EQ(open_code(Op::open_binary, "DATA\\T.DBF"), 53) << error;  // only t.dbf exists
+    EXPECT_EQ(open_code(Op::open_binary, "DATA\\T.DBF"), ErrorCode::file_not_found)
+        << error;  // only t.dbf exists
     fs.fail(HostCall::list, error);
-    EXPECT_EQ(open_code(Op::open_binary, "NODIR\\T.DBF"), 76) << error;
+    EXPECT_EQ(open_code(Op::open_binary, "NODIR\\T.DBF"), ErrorCode::path_not_found) << error;
   }
 }
 

@@ -18,7 +18,6 @@
 namespace dbfpeek {
 namespace {
 
-
 // The working directory holds periods and lower case, which the rules would
 // refuse or change: it is used exactly as the host gives it.
 class HostMapping : public testing::FileTree {
@@ -124,7 +123,7 @@ TEST_F(HostMapping, FromTheRootAsWellAsFromTheWorkingDirectory) {
   EXPECT_EQ(open_code(upper_link + "\\DATA\\CUSTOMER.DBF", first), 0) << upper_link;
   EXPECT_EQ(first, 'c');
   ::unlink(link.c_str());
-  EXPECT_EQ(open_code(name + "\\DATA\\CUSTOMER.DBF", first), 64) << name;
+  EXPECT_EQ(open_code(name + "\\DATA\\CUSTOMER.DBF", first), ErrorCode::bad_file_name) << name;
 }
 
 TEST_F(HostMapping, UnderALongWorkingDirectoryTheLimitCounts) {
@@ -134,7 +133,7 @@ TEST_F(HostMapping, UnderALongWorkingDirectoryTheLimitCounts) {
   fs.cwd = tree.path("data") + std::string(200, '/');  // the host could give it so
   EXPECT_EQ(open_code("CUSTOMER.DBF", first), 0);
   fs.cwd = "/" + std::string(130, 'x');
-  EXPECT_EQ(open_code("CUSTOMER.DBF", first), 64);
+  EXPECT_EQ(open_code("CUSTOMER.DBF", first), ErrorCode::bad_file_name);
 }
 
 TEST(EntryChoice, ExactFirstThenByteOrder) {

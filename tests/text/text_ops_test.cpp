@@ -152,7 +152,8 @@ TEST(TextOps, ArgumentsOutsideTheDomainRaiseFive) {
       {"field_text negative offset", [] { field_text("AB", -1, 1); }},
       {"field_text negative count", [] { field_text("AB", 0, -1); }},
   };
-  for (const Case& c : cases) EXPECT_EQ(raised_code(c.operation), 5) << c.what;
+  for (const Case& c : cases)
+    EXPECT_EQ(raised_code(c.operation), ErrorCode::illegal_function_call) << c.what;
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ TEST(FieldTable, FieldValue) {
         try {
           field_value("ABC", f);
         } catch (const ViewerError& e) {
-          EXPECT_EQ(e.code(), 5);
+          EXPECT_EQ(e.code(), ErrorCode::illegal_function_call);
           throw;
         }
       },
