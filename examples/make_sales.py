@@ -2,7 +2,10 @@
 """Writes examples/SALES.DBF, the example table: a dBASE III table of 25 sales
 records with the fields NAME (C 30), AMOUNT (N 6.2) and PAID (L 1)."""
 import os
-import struct
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+import dbf_table  # noqa: E402
 
 RECORDS = [
     ("John Smith", 12.50, "T"), ("Mary Johnson", 230.00, "T"), ("Robert Brown", 7.25, "F"),
@@ -19,18 +22,9 @@ FIELDS = [(b"NAME", b"C", 30, 0), (b"AMOUNT", b"N", 6, 2), (b"PAID", b"L", 1, 0)
 
 
 def build():
-    record_length = 1 + sum(f[2] for f in FIELDS)
-    header_length = 32 + 32 * len(FIELDS) + 1
-    out = bytearray(struct.pack("<BBBBihh20x", 0x03, 95, 3, 5, len(RECORDS),
-                                header_length, record_length))
-    for name, kind, width, decimals in FIELDS:
-        out += struct.pack("<11sc4xBB14x", name, kind, width, decimals)
-    out += b"\r"
-    for name, amount, paid in RECORDS:
-        out += b" " + name.encode().ljust(30) + f"{amount:6.2f}".encode() + paid.encode()
-    out += b"\x1a"
-    assert header_length == 129 and record_length == 38
-    return bytes(out)
+    assert dbf_table.lengths(FIELDS) == (129, 38)
+    return dbf_table.table(FIELDS, [(name.encode(), f"{amount:6.2f}".encode(), paid.encode())
+                                    for name, amount, paid in RECORDS])
 
 
 if __name__ == "__main__":

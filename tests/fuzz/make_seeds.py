@@ -16,6 +16,8 @@ import sys
 import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+import dbf_table  # noqa: E402
 
 
 def write(outdir, target, name, data):
@@ -25,22 +27,7 @@ def write(outdir, target, name, data):
         f.write(data)
 
 
-def table(fields, records, version=0x03, count=None, deleted=()):
-    """A dBASE III table: fields are (name, type, width, decimals)."""
-    record_length = 1 + sum(f[2] for f in fields)
-    header_length = 32 + 32 * len(fields) + 1
-    n = len(records) if count is None else count
-    out = struct.pack("<BBBBIHH", version, 95, 3, 5, n, header_length, record_length)
-    out += bytes(20)
-    for name, kind, width, decimals in fields:
-        d = name.encode().ljust(11, b"\0") + kind.encode() + bytes(4)
-        d += bytes([width, decimals]) + bytes(14)
-        out += d
-    out += b"\r"
-    for i, values in enumerate(records):
-        body = b"".join(v.ljust(f[2])[: f[2]] for v, f in zip(values, fields))
-        out += (b"*" if i in deleted else b" ") + body
-    return out + b"\x1a"
+table = dbf_table.table
 
 
 def dbf_tables(tmp):

@@ -4,12 +4,27 @@
 #include "services/files/viewer_error.h"
 #include "tests/harness/dbf_fixture.h"
 #include "tests/harness/raised_code.h"
+#include "tests/harness/temp_dir.h"
 #include "viewer/dbf_header.h"
 
 namespace dbfpeek {
 namespace {
 
 using testing::put16;
+
+// The tests' table fixture and the scripts' table writer (tools/dbf_table.py,
+// which wrote examples/SALES.DBF) lay a table out alike: the same header and
+// descriptors, the same first record.
+TEST(TableFixture, LaysOutATableAsTheExampleTableIs) {
+  const std::string example =
+      testing::read_file(std::string(DBFPEEK_SOURCE_DIR) + "/examples/SALES.DBF");
+  testing::TableSpec t = testing::sales();
+  t.record_count = 25;
+  const std::string built = testing::build_table(t);
+  ASSERT_GE(example.size(), 129u + 38u);
+  EXPECT_EQ(built.substr(0, 129), example.substr(0, 129));
+  EXPECT_EQ(built.substr(129, 38), example.substr(129, 38));
+}
 
 std::string header_block(uint8_t version, int32_t count, int16_t header_length,
                          int16_t record_length) {
