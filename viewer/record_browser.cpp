@@ -127,10 +127,10 @@ void Viewer::browse_records(RecordNumber start) {
     c.print_text("", PrintEnd::new_line);
     c.print_text(texts::continue_prompt, PrintEnd::stay);
     const Text key = upper_case(wait_for_key(keyboard_));
-    if (text_equal(key, "Y")) {
+    if (text_equal(key, texts::yes_key)) {
       step_to_next_record();
-    } else if (text_equal(key, "G")) {
-      c.print_text("G", PrintEnd::new_line);
+    } else if (text_equal(key, texts::go_key)) {
+      c.print_text(texts::go_key, PrintEnd::new_line);
       go_to_record(keyboard_.input_number(Text(texts::record_number_prompt)));
     } else {
       return;

@@ -83,7 +83,9 @@ bool Viewer::show_structure() {
     } else {
       c.print_text(blanks(7), PrintEnd::stay);
     }
-    c.print_text(concat(blanks(8), first_code(f.index_flag) > 0 ? "Y" : "N"), PrintEnd::new_line);
+    c.print_text(
+        concat(blanks(8), Text(first_code(f.index_flag) > 0 ? texts::indexed : texts::not_indexed)),
+        PrintEnd::new_line);
     state_.line_counter = static_cast<int16_t>(state_.line_counter + 1);
     if (state_.line_counter > 21) {
       pause_page();
@@ -96,7 +98,7 @@ bool Viewer::show_structure() {
   c.print_text(right_align(h.record_length, 6), PrintEnd::new_line);
   c.print_text("", PrintEnd::new_line);
   c.print_text(texts::list_records_prompt, PrintEnd::stay);
-  return text_equal(upper_case(wait_for_key(keyboard_)), "Y");
+  return text_equal(upper_case(wait_for_key(keyboard_)), texts::yes_key);
 }
 
 }  // namespace dbfpeek

@@ -34,6 +34,9 @@ inline constexpr std::string_view field_heading =
     "Field  Field Name  Type       Width    Dec    Index";
 inline constexpr std::string_view total_line = "** Total **";
 inline constexpr std::string_view list_records_prompt = "List records (Y/N)? ";
+// The index column: whether the field is indexed.
+inline constexpr std::string_view indexed = "Y";
+inline constexpr std::string_view not_indexed = "N";
 
 // The pause between two pages of the field list or of one record.
 inline constexpr std::string_view press_any_key = "Press any key to continue....";
@@ -47,6 +50,11 @@ inline constexpr std::string_view memo_present = "MEMO";
 inline constexpr std::string_view end_of_file = "END OF FILE -- Press any key to exit";
 inline constexpr std::string_view continue_prompt = "Continue (Y(es)/N(o)/G(o) To Record Num)? ";
 inline constexpr std::string_view record_number_prompt = "Record Number? ";
+
+// The viewer's own keys, as the questions above name them: the key pressed,
+// upper-cased, is compared with these. The go key is shown once pressed.
+inline constexpr std::string_view yes_key = "Y";
+inline constexpr std::string_view go_key = "G";
 
 // The error trap's line: its first part (trap_line), then this end.
 inline constexpr std::string_view invalid_file_name = "Invalid file name";
