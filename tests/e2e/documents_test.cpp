@@ -79,12 +79,12 @@ TEST_F(Documents, ManualCtrlCAndCtrlZAreKeysAtSingleKeyPrompts) {
   struct Case {
     const char* what;
     std::string before;  // the keys that reach the prompt
-    const char* prompt;
+    std::string_view prompt;
     std::string key;
   };
   const Case cases[] = {
-      {"Ctrl+C at List records", "", "List records (Y/N)?", "\x03"},
-      {"Ctrl+Z at List records", "", "List records (Y/N)?", "\x1a"},
+      {"Ctrl+C at List records", "", texts::list_records_prompt, "\x03"},
+      {"Ctrl+Z at List records", "", texts::list_records_prompt, "\x1a"},
       {"Ctrl+C at Continue", "y", "Continue", "\x03"},
       {"Ctrl+Z at Continue", "y", "Continue", "\x1a"},
   };

@@ -58,7 +58,7 @@ TEST_F(Program, StructureReportAndFirstRecordOnTheTerminal) {
   EXPECT_EQ(run.row_text(3), padded("AMOUNT      12.50"));
   EXPECT_EQ(run.row_text(4), padded("PAID       .T."));
   EXPECT_EQ(run.row_text(5), padded(""));
-  EXPECT_EQ(run.row_text(6), padded("Continue (Y(es)/N(o)/G(o) To Record Num)?"));
+  EXPECT_EQ(run.row_text(6), padded(std::string(texts::continue_prompt)));
   EXPECT_EQ(run.cursor_column(), 43);
 
   run.send("n");
@@ -87,7 +87,7 @@ TEST_F(Program, NameTypedAtThePromptAndTheRecordNumber) {
   ASSERT_TRUE(run.wait_for_text(texts::redo_from_start));
   EXPECT_EQ(run.row_text(7), padded("Record Number? abc"));
   EXPECT_EQ(run.row_text(8), padded(""));
-  EXPECT_EQ(run.row_text(9), padded("Redo from start"));
+  EXPECT_EQ(run.row_text(9), padded(std::string(texts::redo_from_start)));
   EXPECT_EQ(run.row_text(10), padded("Record Number?"));
   run.send("3\r");
   ASSERT_TRUE(run.wait_for_text(texts::end_of_file));
@@ -153,7 +153,7 @@ TEST_F(Program, TerminatedFromOutsideRestoresTheTerminal) {
     ASSERT_TRUE(run.wait_exit());
     EXPECT_EQ(run.exit_signal(), sig);
     EXPECT_TRUE(run.cursor_visible());
-    EXPECT_EQ(run.row_text(14), padded("List records (Y/N)?"));
+    EXPECT_EQ(run.row_text(14), padded(std::string(texts::list_records_prompt)));
   }
 }
 
@@ -184,7 +184,7 @@ TEST_F(Program, RedirectedInputEndsQuietlyDuringAKeyWait) {
   PtySession run(o);
   ASSERT_TRUE(run.wait_exit());
   EXPECT_EQ(run.exit_code(), 0);
-  EXPECT_EQ(run.row_text(6), padded("Continue (Y(es)/N(o)/G(o) To Record Num)?"));
+  EXPECT_EQ(run.row_text(6), padded(std::string(texts::continue_prompt)));
 }
 
 TEST_F(Program, RedirectedInputEndingWhileALineIsTyped) {
@@ -279,7 +279,7 @@ TEST(ProgramWithoutTerminal, ScriptedRunThroughPipes) {
   const Finished run = run_piped(dir, {"sales"}, "yyy ", KeysFrom::pipe);
   ASSERT_EQ(::chdir("/"), 0);
   EXPECT_EQ(run.exit_code(), 0);
-  EXPECT_NE(run.out.find("END OF FILE -- Press any key to exit\r\n"), std::string::npos);
+  EXPECT_NE(run.out.find(std::string(texts::end_of_file) + "\r\n"), std::string::npos);
   EXPECT_EQ(run.err, "");
 }
 

@@ -119,7 +119,7 @@ TEST_F(Scenarios, ControlBytesMoveTheCursorAndOthersShowAsGlyphs) {
   EXPECT_EQ(trimmed(run.row_text(2)), "D          BbD Fcd\u2190xyz");
   EXPECT_EQ(trimmed(run.row_text(3)),
             "B          \u25d8\u263a\u2192\u2302\u2502\u2500\u0398\u00e9 p");
-  EXPECT_EQ(trimmed(run.row_text(4)), "END OF FILE -- Press any key to exit");
+  EXPECT_EQ(trimmed(run.row_text(4)), texts::end_of_file);
   run.send(" ");
   ASSERT_TRUE(run.wait_exit());
   EXPECT_EQ(testing::first_unexpected_sequence(run.raw_output()), "");
@@ -165,7 +165,7 @@ TEST_F(Scenarios, FractionalJumpsPositionTheReadInDoublePrecision) {
   int status = -1;
   const std::string out = piped("yg99\r", "five", status);
   EXPECT_NE(out.find("Record Number  5  "), std::string::npos);
-  EXPECT_NE(out.find("END OF FILE -- Press any key to exit\r\n"), std::string::npos);
+  EXPECT_NE(out.find(std::string(texts::end_of_file) + "\r\n"), std::string::npos);
 }
 
 TEST_F(Scenarios, AnswerWrappingOnTheLastLineScrollsAndEscBlanksIt) {
@@ -193,7 +193,7 @@ TEST_F(Scenarios, AnswerWrappingOnTheLastLineScrollsAndEscBlanksIt) {
   ASSERT_TRUE(run.wait_for_text(texts::redo_from_start));
   EXPECT_EQ(run.row_text(21), padded("Record Number? abc", 80));
   EXPECT_EQ(run.row_text(22), padded("", 80));
-  EXPECT_EQ(run.row_text(23), padded("Redo from start", 80));
+  EXPECT_EQ(run.row_text(23), padded(std::string(texts::redo_from_start), 80));
   EXPECT_EQ(run.row_text(24), padded("Record Number?", 80));
   EXPECT_EQ(run.row_text(25), padded("", 80));
   run.send("2\r");

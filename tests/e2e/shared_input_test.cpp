@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/output_stream.h"
+#include "services/files/texts.h"
 #include "tests/harness/child_process.h"
 #include "tests/harness/dbf_fixture.h"
 #include "tests/harness/program_dir.h"
@@ -31,8 +32,8 @@ namespace {
 
 constexpr int generous_ms = 20000;
 
-const std::string list_question = "List records (Y/N)? ";
-const std::string continue_question = "Continue (Y(es)/N(o)/G(o) To Record Num)? ";
+const std::string list_question(texts::list_records_prompt);
+const std::string continue_question(texts::continue_prompt);
 const std::string number_question = "Record Number? ";
 
 // A table of `count` records in the sales layout, each with its own name.

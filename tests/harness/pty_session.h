@@ -5,7 +5,7 @@
 //   options.argv = {DBFPEEK_BINARY, "SALES"};
 //   options.rows = 25; options.columns = 80;
 //   dbfpeek::testing::PtySession run(options);
-//   ASSERT_TRUE(run.wait_for_text("List records (Y/N)? "));
+//   ASSERT_TRUE(run.wait_for_text(texts::list_records_prompt));
 //   run.send("n");
 //   ASSERT_TRUE(run.wait_exit());
 //   EXPECT_EQ(run.exit_code(), 0);
