@@ -36,9 +36,10 @@ pages_from_man() {
   done
 }
 # bash-completion loads the programs' completion from where the package put it.
+# (_completion_loader returns 124, "try again", once it has loaded one.)
 completion_from_system() {
-  bash --norc --noprofile -c '. /usr/share/bash-completion/bash_completion &&
-    _completion_loader dbfpeek && _completion_loader dbfpeek-open &&
+  bash --norc --noprofile -c '. /usr/share/bash-completion/bash_completion
+    _completion_loader dbfpeek; _completion_loader dbfpeek-open
     complete -p dbfpeek dbfpeek-open' | grep -c ' -F _dbfpeek_tables ' | grep -qx 2
 }
 system_install() {
