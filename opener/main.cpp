@@ -154,14 +154,20 @@ struct LinkDir {
 };
 
 // A temporary directory (TMPDIR, else /tmp) short enough that dbfpeek's
-// qualified name of `name` in it stays within its limit; mode 0700.
+// qualified name of `name` in it stays within its limit; mode 0700. The
+// root is resolved first: dbfpeek counts its working directory as the host
+// gives it, links resolved.
 std::string make_private_dir(const std::string& name) {
   std::vector<std::string> roots;
   const char* tmpdir = std::getenv("TMPDIR");
   if (tmpdir != nullptr && tmpdir[0] == '/') roots.emplace_back(tmpdir);
   roots.emplace_back(fallback_temp_root);
-  for (std::string root : roots) {
-    while (root.size() > 1 && root.back() == '/') root.pop_back();
+  errno = ENAMETOOLONG;
+  for (const std::string& given : roots) {
+    std::string root(PATH_MAX, '\0');
+    if (::realpath(given.c_str(), root.data()) == nullptr) continue;
+    root.resize(std::strlen(root.c_str()));
+    if (root == "/") root.clear();
     std::string pattern = root + std::string(temp_pattern);
     if (drive_prefix.size() + pattern.size() + 1 + name.size() > longest_qualified_name) continue;
     if (::mkdtemp(pattern.data()) != nullptr) return pattern;
