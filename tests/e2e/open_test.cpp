@@ -264,6 +264,18 @@ TEST(OpenAnyName, EveryEndLeavesNoTemporaryDirectory) {
         ASSERT_EQ(inside.size(), 1u);
         EXPECT_EQ(std::filesystem::path(inside[0]).filename(), "SALESREP.DBF");
         EXPECT_EQ(std::filesystem::read_symlink(inside[0]), std::filesystem::canonical(path));
+        // dbfpeek, its one child, in its process group on its terminal.
+        const std::string self = std::to_string(run.pid());
+        const pid_t dbfpeek =
+            std::atoi(read_file("/proc/" + self + "/task/" + self + "/children").c_str());
+        ASSERT_GT(dbfpeek, 0);
+        EXPECT_EQ(::getpgid(dbfpeek), ::getpgid(run.pid()));
+        for (const char* fd : {"/fd/0", "/fd/1", "/fd/2"}) {
+          EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(dbfpeek) + fd),
+                    std::filesystem::read_symlink("/proc/" + self + fd));
+        }
+        EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(dbfpeek) + "/cwd"),
+                  made[0]);
       }
       end_run(run, c);
       ASSERT_TRUE(run.wait_exit(wait_ms));
