@@ -22,12 +22,13 @@ all: program
 deps:
 	@tools/ensure-deps
 
-# The program alone, in build/. A build/ configured by `make test` keeps its
-# tests; a new one is configured without them, so no test library is needed.
+# The programs alone (dbfpeek and dbfpeek-open), in build/. A build/
+# configured by `make test` keeps its tests; a new one is configured without
+# them, so no test library is needed.
 program:
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		$(if $(wildcard build/CMakeCache.txt),,-DBUILD_TESTING=OFF) $(OWN) $(QUIET)
-	@cmake --build build -j $(JOBS) --target dbfpeek $(QUIET)
+	@cmake --build build -j $(JOBS) --target dbfpeek dbfpeek-open $(QUIET)
 
 run: program
 	@./build/dbfpeek $(TABLE)
