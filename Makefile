@@ -22,12 +22,13 @@ all: program
 deps:
 	@tools/ensure-deps
 
-# The program alone, in build/. A build/ configured by `make test` keeps its
-# tests; a new one is configured without them, so no test library is needed.
+# The programs alone (dbfpeek and dbfpeek-open), in build/. A build/
+# configured by `make test` keeps its tests; a new one is configured without
+# them, so no test library is needed.
 program:
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		$(if $(wildcard build/CMakeCache.txt),,-DBUILD_TESTING=OFF) $(OWN) $(QUIET)
-	@cmake --build build -j $(JOBS) --target dbfpeek $(QUIET)
+	@cmake --build build -j $(JOBS) --target dbfpeek dbfpeek-open $(QUIET)
 
 run: program
 	@./build/dbfpeek $(TABLE)
@@ -70,14 +71,14 @@ check-ship:
 install:
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDBFPEEK_MANPAGE=ON \
 		$(if $(wildcard build/CMakeCache.txt),,-DBUILD_TESTING=OFF) $(OWN) $(QUIET)
-	@cmake --build build -j $(JOBS) --target dbfpeek docs $(QUIET)
+	@cmake --build build -j $(JOBS) --target dbfpeek dbfpeek-open docs $(QUIET)
 	@DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)" $(QUIET)
 
 # The Debian package, built with Debian's compiler flags: build-deb/dbfpeek_*.deb.
 deb:
 	@tools/ensure-deps --deb
 	@export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
-	cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF -DDBFPEEK_MANPAGE=ON -DDBFPEEK_COMPRESS_DOCS=ON \
+	cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF -DDBFPEEK_MANPAGE=ON -DDBFPEEK_COMPRESS_DOCS=ON \
 		-DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
 		-DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" $(OWN) $(QUIET)
 	@cmake --build build-deb -j $(JOBS) $(QUIET)
