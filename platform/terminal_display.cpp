@@ -258,6 +258,9 @@ void TerminalDisplay::place_cursor(const DisplayView& view) {
 // its shape the terminal's default, the cursor shown.
 std::string TerminalDisplay::restore_sequence(const DisplayView& view) const {
   if (!set_up_) return {};
+  // Drawn from the terminal's cursor: no region was set, and the cursor
+  // stands where the output ends.
+  if (at_cursor_) return "\x1b[?25h";
   int line = view.rest_line;
   int column = view.rest_column;
   // After a filled last column the shell goes on at the start of the next
@@ -285,8 +288,62 @@ void TerminalDisplay::update(const DisplayView& view) {
   draw(view, false);
 }
 
+void TerminalDisplay::draw_at_cursor() {
+  if (!set_up_) at_cursor_ = true;
+}
+
+// The grid line the terminal's cursor is on is `cursor_grid_line_`; lines
+// below it are reached by line ends, as text printed there would, and a line
+// is always written from its first column on.
+void TerminalDisplay::move_at_cursor(int line, int column, const uint8_t* cells) {
+  out_ += '\r';
+  while (cursor_grid_line_ < line) {
+    out_ += "\r\n";
+    ++cursor_grid_line_;
+  }
+  const size_t row = static_cast<size_t>(std::max(line, 1) - 1) * width_;
+  for (int c = 1; c < column && c <= std::min(width_, cols_); ++c) glyph(cells[row + c - 1]);
+}
+
+void TerminalDisplay::draw_from_cursor(const DisplayView& view) {
+  if (!set_up_) {
+    out_ += "\x1b[0m\x1b[?25l";
+    cursor_state_ = 0;
+    set_up_ = true;
+  }
+  // A scroll moved the lines already written up in the grid, not on the
+  // terminal: the line the cursor is on is the grid's next one up.
+  cursor_grid_line_ -= pending_scrolls_;
+  pending_scrolls_ = 0;
+  for (int line = std::max(cursor_grid_line_, 1); line <= height_; ++line) {
+    const int first = (*view.dirty_first)[line - 1];
+    const int last = std::min({(*view.dirty_last)[line - 1], width_, cols_});
+    if (first > last) continue;
+    move_at_cursor(line, first, view.cells);
+    const size_t row = static_cast<size_t>(line - 1) * width_;
+    for (int c = first; c <= last; ++c) glyph(view.cells[row + c - 1]);
+  }
+  const int rest_line = std::max(view.rest_line, cursor_grid_line_);
+  move_at_cursor(rest_line, std::min(view.rest_column, std::min(width_, cols_)), view.cells);
+  if (view.mark_visible) {
+    out_ += "\x1b[?25h";
+    cursor_state_ = 1;
+  }
+}
+
 void TerminalDisplay::draw(const DisplayView& view, bool repaint) {
   if (view.width != width_ || view.height != height_) adopt_grid(view.width, view.height);
+  // A clear puts the terminal's cursor home: the grid is the terminal's own
+  // from there on.
+  if (at_cursor_ && (pending_clear_ || repaint)) {
+    at_cursor_ = false;
+    set_up_ = false;
+  }
+  if (at_cursor_) {
+    draw_from_cursor(view);
+    finish_draw(view);
+    return;
+  }
   const int top = top_for(view);
   const bool moved = top != top_;
   const bool resend = page_changed_ && set_up_ && !repaint;
@@ -320,6 +377,10 @@ void TerminalDisplay::draw(const DisplayView& view, bool repaint) {
   } else if (set_up_ && cursor_state_ != 0) {
     place_cursor(view);  // the mark was hidden and nothing else changed
   }
+  finish_draw(view);
+}
+
+void TerminalDisplay::finish_draw(const DisplayView& view) {
   out_.append(static_cast<size_t>(pending_bells_), static_cast<char>(control::bel));
   pending_bells_ = 0;
   // The undo of what the terminal shows once these bytes are out goes first,
@@ -335,6 +396,11 @@ void TerminalDisplay::draw(const DisplayView& view, bool repaint) {
 }
 
 void TerminalDisplay::repaint(bool terminal_reset) {
+  // What stands above the lines drawn from the cursor is the terminal's own.
+  if (at_cursor_) {
+    read_size();
+    return;
+  }
   bool again = set_up_;
   if (terminal_reset && set_up_) {
     // What the terminal shows and which modes it has are unknown now.

@@ -57,6 +57,12 @@ class TerminalDisplay : public Display {
   // meanwhile (a stop), so its modes are set up again as well.
   void repaint(bool terminal_reset);
 
+  // Where the terminal's cursor stands is not known: until the screen is
+  // first cleared, the grid's lines are drawn from the cursor down, as text
+  // printed there would be, with no scroll region and no cursor position
+  // sent. Only before the first update.
+  void draw_at_cursor();
+
   // Whether the terminal has been set up for the screen (scroll region,
   // hidden cursor) and not yet restored.
   bool set_up() const { return set_up_; }
@@ -86,6 +92,9 @@ class TerminalDisplay : public Display {
   void resend_page_bytes();
   void place_cursor(const DisplayView& view);
   void draw(const DisplayView& view, bool repaint);
+  void draw_from_cursor(const DisplayView& view);
+  void move_at_cursor(int line, int column, const uint8_t* cells);
+  void finish_draw(const DisplayView& view);
   std::string restore_sequence(const DisplayView& view) const;
 
   TtyTerminal& terminal_;
@@ -108,9 +117,11 @@ class TerminalDisplay : public Display {
   int pending_bells_ = 0;
   bool set_up_ = false;
   bool shape_changed_ = false;
-  int cursor_state_ = -1;  // -1 unknown, 0 hidden, 1 shown
-  int shape_state_ = -1;   // -1 unknown, else MarkShape
-  int at_line_ = 0;        // where the terminal's cursor stands, 0 unknown
+  int cursor_state_ = -1;     // -1 unknown, 0 hidden, 1 shown
+  int shape_state_ = -1;      // -1 unknown, else MarkShape
+  bool at_cursor_ = false;    // drawn from the terminal's cursor (draw_at_cursor)
+  int cursor_grid_line_ = 1;  // then: the grid line the terminal's cursor is on
+  int at_line_ = 0;           // where the terminal's cursor stands, 0 unknown
   int at_column_ = 0;
   std::string out_;
 };

@@ -44,7 +44,19 @@ bool TtyTerminal::enter_raw() {
   raw_settings_.c_cc[VTIME] = 0;
   if (tcsetattr(in_fd_, TCSADRAIN, &raw_settings_) != 0) return false;
   raw_ = true;
+  take_cooked_type_ahead();
   return true;
+}
+
+// Keys typed before raw mode went through the terminal's own line rules,
+// which made Enter a line feed where they turn CR into NL: such a byte
+// waiting now is the Enter the user pressed.
+void TtyTerminal::take_cooked_type_ahead() {
+  if ((start_.c_iflag & ICRNL) == 0 || (start_.c_iflag & IGNCR) != 0) return;
+  read_now();
+  for (char& byte : pending_) {
+    if (byte == '\n') byte = '\r';
+  }
 }
 
 void TtyTerminal::leave_raw() {

@@ -64,6 +64,7 @@ class TtyTerminal : public Terminal {
  private:
   // Reads what is there now into pending(); false at end or error.
   void read_now();
+  void take_cooked_type_ahead();
 
   int in_fd_;
   int out_fd_;

@@ -19,6 +19,7 @@ namespace dbfpeek {
 namespace platform {
 class KeySource;
 class Terminal;
+class TerminalKeys;
 class TerminalSession;
 class OutputStream;
 }  // namespace platform
@@ -30,8 +31,9 @@ struct ConsoleSessionOptions {
   std::optional<std::string> term;
   // Whether the locale's character set is UTF-8; nothing: ask the locale.
   std::optional<bool> utf8;
-  // How long the start position is waited for.
-  int position_timeout_ms = 200;
+  // How long the start position is waited for: a link of about a second's
+  // round trip still answers in time.
+  int position_timeout_ms = 1500;
   bool install_signal_handlers = true;
 };
 
@@ -72,15 +74,13 @@ class ConsoleSession {
   void make_display();
   void fill_restore_record();
   void install_handlers();
-  void ask_start_position();
+  bool ask_start_position(int& line, int& column);
   void wire_objects();
 
   ConsoleSessionOptions options_;
   Routes routes_;
   int width_;
   int height_;
-  int start_line_ = 1;
-  int start_column_ = 1;
   // The terminal takes UTF-8 (and sends typed characters in it).
   bool terminal_utf8_ = false;
   bool restored_ = false;
@@ -89,6 +89,7 @@ class ConsoleSession {
   std::unique_ptr<Screen> screen_;
   std::unique_ptr<Console> console_;
   std::unique_ptr<platform::KeySource> keys_;
+  platform::TerminalKeys* terminal_keys_ = nullptr;  // keys_, when they come from the terminal
 };
 
 }  // namespace dbfpeek
