@@ -1,0 +1,130 @@
+// The real program on the terminals people use: a slow link that brings the
+// terminal's answers late and in pieces, keys typed before the program set
+// its modes, and the line the shell goes on at after the end.
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/harness/dbf_fixture.h"
+#include "tests/harness/program_dir.h"
+#include "tests/harness/pty_session.h"
+#include "tests/harness/row_text.h"
+#include "tests/harness/temp_dir.h"
+
+namespace dbfpeek::testing {
+namespace {
+
+class Terminals : public ProgramInDir {
+ protected:
+  void SetUp() override {
+    dir.write("SALES.DBF", build_table(sales()));
+    ProgramInDir::SetUp();
+  }
+  // The program started by a shell with `args`; after it the shell prints
+  // "next", then, in brackets, whatever input the program left for it (read
+  // for at most a second).
+  static PtyOptions from_shell(const std::string& args) {
+    PtyOptions o;
+    o.argv = {"/bin/sh", "-c",
+              "\"$0\" " + args +
+                  "; echo next; stty -icanon -echo min 0 time 10; "
+                  "printf '[%s]\\n' \"$(dd bs=64 count=1 2>/dev/null)\"",
+              DBFPEEK_BINARY};
+    return o;
+  }
+};
+
+void pause_for(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// The terminal's answer to the position query comes 300 ms late and in two
+// pieces 250 ms apart, as over a far link: the trap's line stands under the
+// command, and nothing of the answer reaches the shell.
+TEST_F(Terminals, SlowAnswerToThePositionQuery) {
+  PtyOptions o = from_shell("nosuch");
+  o.answer_cursor_query = false;
+  o.before_start = "earlier output\r\n$ dbfpeek nosuch\r\n";
+  PtySession run(o);
+  ASSERT_TRUE(run.wait_for_output("\x1b[6n"));
+  pause_for(300);
+  run.send("\x1b[3");
+  pause_for(250);
+  run.send(";1R");
+  ASSERT_TRUE(run.wait_exit());
+  EXPECT_EQ(run.exit_code(), 0);
+  EXPECT_EQ(trimmed(run.row_text(1)), "earlier output");
+  EXPECT_EQ(trimmed(run.row_text(2)), "$ dbfpeek nosuch");
+  EXPECT_EQ(trimmed(run.row_text(3)), "Invalid file name -- Program aborted");
+  EXPECT_EQ(trimmed(run.row_text(4)), "next");
+  EXPECT_EQ(trimmed(run.row_text(5)), "[]");
+  for (int line = 6; line <= run.rows(); ++line) EXPECT_EQ(trimmed(run.row_text(line)), "");
+}
+
+// The name prompt comes after a clear: nothing is asked, and an answer that
+// comes all the same types nothing.
+TEST_F(Terminals, NamePromptStaysEmpty) {
+  PtyOptions o = program_options({});
+  o.answer_cursor_query = false;
+  PtySession run(o);
+  ASSERT_TRUE(run.wait_for_text("Enter .DBF File Name: "));
+  run.send("\x1b[5;1R\x1b[1;1R");
+  run.send("sales\r");
+  ASSERT_TRUE(run.wait_for_text("List records (Y/N)? "));
+  EXPECT_EQ(run.raw_output().find("\x1b[6n"), std::string::npos);
+  run.send("n");
+  ASSERT_TRUE(run.wait_exit());
+}
+
+// Answers that come late, with a column a modified F3 never has or twice,
+// answer no question.
+TEST_F(Terminals, LateOrDoubledAnswersEndNothing) {
+  PtySession run(program_options({"sales"}));
+  ASSERT_TRUE(run.wait_for_text("List records (Y/N)? "));
+  run.send("\x1b[1;10R\x1b[5;1R\x1b[5;1R");
+  run.send("y");
+  ASSERT_TRUE(run.wait_for_text("Record Number  1 "));
+  run.send("n");
+  ASSERT_TRUE(run.wait_exit());
+  EXPECT_EQ(run.exit_code(), 0);
+}
+
+// Left with its bytes 120 ms apart is one key: it moves the cursor, and the
+// x typed then replaces the c. A lone Esc acts without another key.
+TEST_F(Terminals, SlowSequencesAreOneKeyAndALoneEscActs) {
+  PtySession run(program_options({}));
+  ASSERT_TRUE(run.wait_for_text("Enter .DBF File Name: "));
+  run.send("abc");
+  ASSERT_TRUE(run.wait_for_text("Enter .DBF File Name: abc"));
+  run.send("\x1b");
+  pause_for(120);
+  run.send("[D");
+  run.send("x");
+  ASSERT_TRUE(run.wait_for_text("Enter .DBF File Name: abx"));
+  EXPECT_EQ(trimmed(run.row_text(1)), "Enter .DBF File Name: abx");
+  run.send("\x1b");
+  ASSERT_TRUE(run.wait_for([&] { return trimmed(run.row_text(1)) == "Enter .DBF File Name:"; }));
+  run.send("sales\r");
+  ASSERT_TRUE(run.wait_for_text("List records (Y/N)? "));
+  run.send("n");
+  ASSERT_TRUE(run.wait_exit());
+}
+
+// Typed while the program starts, before its raw mode: the terminal's line
+// rules made the Enter a line feed, which is still the Enter.
+TEST_F(Terminals, KeysTypedBeforeStartKeepTheirEnter) {
+  PtyOptions o = program_options({});
+  o.typed_before_start = "sales\ry";
+  PtySession run(o);
+  ASSERT_TRUE(run.wait_for_text("Record Number  1 "));
+  EXPECT_EQ(trimmed(run.row_text(2)).rfind("NAME", 0), 0u);
+  run.send("n");
+  ASSERT_TRUE(run.wait_exit());
+  EXPECT_EQ(run.exit_code(), 0);
+}
+
+}  // namespace
+}  // namespace dbfpeek::testing
