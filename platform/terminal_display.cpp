@@ -254,19 +254,21 @@ void TerminalDisplay::place_cursor(const DisplayView& view) {
 }
 
 // The undo of set_up_terminal and of place_cursor: the scroll region reset,
-// line H blanked where it is in view, the cursor at the console's position,
+// line H blanked where it is in view, the cursor at the start of the line
+// after the console's position (at it when that is column 1),
 // its shape the terminal's default, the cursor shown.
 std::string TerminalDisplay::restore_sequence(const DisplayView& view) const {
   if (!set_up_) return {};
   // Drawn from the terminal's cursor: no region was set, and the cursor
   // stands where the output ends.
-  if (at_cursor_) return "\x1b[?25h";
+  if (at_cursor_) return view.rest_column > 1 ? "\r\n\x1b[?25h" : "\x1b[?25h";
   int line = view.rest_line;
   int column = view.rest_column;
-  // After a filled last column the shell goes on at the start of the next
-  // line, which may be line H: it is blanked at the end. Below the
-  // terminal's last line, a line feed there makes the line.
-  if (column > width_) {
+  // The shell goes on at the start of a line of its own: after a question
+  // or a filled last column, the next line, which may be line H (it is
+  // blanked at the end). Below the terminal's last line, a line feed there
+  // makes the line.
+  if (column > 1) {
     ++line;
     column = 1;
   }

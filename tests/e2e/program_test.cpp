@@ -62,13 +62,14 @@ TEST_F(Program, StructureReportAndFirstRecordOnTheTerminal) {
   run.send("n");
   ASSERT_TRUE(run.wait_exit());
   EXPECT_EQ(run.exit_code(), 0);
-  // The last screen stays; the cursor is shown where the shell goes on.
+  // The last screen stays; the cursor is shown where the shell goes on, at
+  // the start of the line under the question.
   EXPECT_EQ(run.row_text(2), padded("NAME       John Smith"));
   EXPECT_TRUE(run.cursor_visible());
   EXPECT_FALSE(run.alt_screen());
   EXPECT_FALSE(run.any_attributes());
-  EXPECT_EQ(run.cursor_line(), 6);
-  EXPECT_EQ(run.cursor_column(), 43);
+  EXPECT_EQ(run.cursor_line(), 7);
+  EXPECT_EQ(run.cursor_column(), 1);
   EXPECT_EQ(testing::first_unexpected_sequence(run.raw_output()), "");
 }
 

@@ -471,9 +471,10 @@ inline void PrintTo(const SignalCase& c, std::ostream* os) {
 class SignalWhileTyping : public Sizes, public ::testing::WithParamInterface<SignalCase> {};
 
 // An answer is typed and the edit position moved back to its start: a signal
-// that ends or stops the program gives the terminal back with the cursor
-// after the answer, where the shell's message then goes.
-TEST_P(SignalWhileTyping, PutsTheCursorAfterTheAnswer) {
+// that ends or stops the program gives the terminal back with the cursor at
+// the start of the line after the answer, where the shell's message then
+// goes.
+TEST_P(SignalWhileTyping, PutsTheCursorUnderTheAnswer) {
   const SignalCase& c = GetParam();
   PtySession run(options({}, 25));
   ASSERT_TRUE(run.wait_for_text("Enter .DBF File Name: "));
@@ -488,7 +489,7 @@ TEST_P(SignalWhileTyping, PutsTheCursorAfterTheAnswer) {
     // Given back for the stop (its process group is orphaned here, so it
     // goes on at once and sets the terminal up again).
     ASSERT_TRUE(run.wait_for([&] {
-      return run.raw_output().find("\x1b[25;1H\x1b[2K\x1b[1;26H", before) != std::string::npos;
+      return run.raw_output().find("\x1b[25;1H\x1b[2K\x1b[2;1H", before) != std::string::npos;
     }));
     ASSERT_TRUE(run.wait_for([&] { return run.cursor_visible() && run.cursor_column() == 23; }));
     run.signal(SIGTERM);
@@ -496,8 +497,8 @@ TEST_P(SignalWhileTyping, PutsTheCursorAfterTheAnswer) {
   ASSERT_TRUE(run.wait_exit());
   EXPECT_EQ(run.exit_signal(), c.signal == SIGTSTP ? SIGTERM : c.signal);
   EXPECT_TRUE(run.cursor_visible());
-  EXPECT_EQ(run.cursor_line(), 1);
-  EXPECT_EQ(run.cursor_column(), 26);
+  EXPECT_EQ(run.cursor_line(), 2);
+  EXPECT_EQ(run.cursor_column(), 1);
   EXPECT_EQ(trimmed_row(run, 1), "Enter .DBF File Name: abc");
 }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -124,6 +125,51 @@ TEST_F(Terminals, KeysTypedBeforeStartKeepTheirEnter) {
   run.send("n");
   ASSERT_TRUE(run.wait_exit());
   EXPECT_EQ(run.exit_code(), 0);
+}
+
+// Every end leaves the shell a line of its own: "next" stands at the start of
+// the line under the program's last text.
+TEST_F(Terminals, TheShellGoesOnAtTheStartOfALine) {
+  const struct {
+    const char* what;
+    const char* args;
+    std::vector<std::pair<std::string, std::string>> waits_and_keys;
+    const char* last_text;
+  } cases[] = {
+      {"N", "sales", {{"List records (Y/N)? ", "n"}}, "List records (Y/N)?"},
+      {"Esc", "sales", {{"List records (Y/N)? ", "\x1b"}}, "List records (Y/N)?"},
+      {"the break",
+       "sales",
+       {{"List records (Y/N)? ", "yg"}, {"Record Number? ", "12\x03"}},
+       "Hit any key to return to system"},
+      {"END OF FILE",
+       "sales",
+       {{"List records (Y/N)? ", "yg3\r"}, {"END OF FILE", " "}},
+       "END OF FILE -- Press any key to exit"},
+      {"the trap's line", "nosuch", {}, "Invalid file name -- Program aborted"},
+  };
+  for (const auto& c : cases) {
+    PtySession run(from_shell(c.args));
+    for (const auto& [wait, keys] : c.waits_and_keys) {
+      ASSERT_TRUE(run.wait_for_text(wait)) << c.what << ":\n" << run.screen_text();
+      run.send(keys);
+    }
+    // The key after the break's message: the keys that come during its short
+    // pause are dropped, so it is pressed until the shell goes on.
+    if (std::string(c.what) == "the break") {
+      for (int tries = 0; tries < 100 && !run.wait_for_text("next", 100); ++tries) run.send("x");
+    }
+    ASSERT_TRUE(run.wait_for_text("[]")) << c.what << ":\n" << run.screen_text();
+    ASSERT_TRUE(run.wait_exit());
+    int next = 0;
+    for (int line = 1; line <= run.rows() && next == 0; ++line) {
+      if (trimmed(run.row_text(line)).ends_with("next")) next = line;
+    }
+    ASSERT_GT(next, 1) << c.what << ":\n" << run.screen_text();
+    EXPECT_EQ(trimmed(run.row_text(next)), "next") << c.what << ":\n" << run.screen_text();
+    EXPECT_TRUE(trimmed(run.row_text(next - 1)).ends_with(c.last_text)) << c.what << ":\n"
+                                                                        << run.screen_text();
+  }
 }
 
 }  // namespace
