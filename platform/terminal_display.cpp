@@ -89,6 +89,15 @@ int TerminalDisplay::top_for(const DisplayView& view) const {
   return top;
 }
 
+// The columns from the left, unless the cursor mark stands beyond the
+// terminal's right edge (a typed answer on a grid wider than the terminal):
+// then the columns that end with the mark's.
+int TerminalDisplay::left_for(const DisplayView& view) const {
+  if (!view.mark_visible || width_ <= cols_) return 1;
+  const int mark = std::clamp(view.mark_column, 1, width_);
+  return std::max(1, mark - std::max(cols_, 1) + 1);
+}
+
 int TerminalDisplay::last_shown_line() const {
   return std::min(shown_line(height_), rows_);
 }
@@ -139,8 +148,8 @@ void TerminalDisplay::set_up_terminal() {
 void TerminalDisplay::send_line(int line, int first, int last, const uint8_t* cells) {
   const int shown = shown_line(line);
   if (shown < 1 || shown > rows_) return;
-  last = std::min({last, width_, cols_});
-  first = std::max(first, 1);
+  last = std::min({last, width_, left_ + cols_ - 1});
+  first = std::max(first, left_);
   const size_t row = static_cast<size_t>(line - 1) * width_;
   int column = first;
   while (column <= last) {
@@ -155,17 +164,17 @@ void TerminalDisplay::send_line(int line, int first, int last, const uint8_t* ce
       if (shadow_[row + probe - 1] != cells[row + probe - 1]) end = probe;
       ++probe;
     }
-    cup(shown, column);
+    cup(shown, shown_column(column));
     for (int c = column; c <= end; ++c) {
       glyph(cells[row + c - 1]);
       shadow_[row + c - 1] = cells[row + c - 1];
     }
     // Writing the last column leaves the terminal's cursor there, waiting to
     // wrap: its position is not to be trusted then.
-    if (end >= cols_) {
+    if (shown_column(end) >= cols_) {
       at_line_ = 0;
     } else {
-      at_column_ = end + 1;
+      at_column_ = shown_column(end) + 1;
     }
     column = end + 1;
   }
@@ -209,15 +218,15 @@ void TerminalDisplay::apply_scrolls() {
 void TerminalDisplay::resend_page_bytes() {
   for (int line = std::max(top_, 1); line <= height_ && shown_line(line) <= rows_; ++line) {
     const size_t row = static_cast<size_t>(line - 1) * width_;
-    for (int column = 1; column <= std::min(width_, cols_); ++column) {
+    for (int column = left_; column <= std::min(width_, left_ + cols_ - 1); ++column) {
       const uint16_t shown = shadow_[row + column - 1];
       if (shown < 128 || shown == unknown) continue;
-      cup(shown_line(line), column);
+      cup(shown_line(line), shown_column(column));
       glyph(static_cast<uint8_t>(shown));
-      if (column >= cols_) {
+      if (shown_column(column) >= cols_) {
         at_line_ = 0;
       } else {
-        at_column_ = column + 1;
+        at_column_ = shown_column(column) + 1;
       }
     }
   }
@@ -230,11 +239,11 @@ void TerminalDisplay::place_cursor(const DisplayView& view) {
     // The hidden cursor waits at the console's cursor, as a text screen's
     // would (a pending wrap at the last column).
     cup(std::clamp(shown_line(view.rest_line), 1, last_shown_line()),
-        std::clamp(view.rest_column, 1, std::min(width_, cols_)));
+        std::clamp(shown_column(view.rest_column), 1, std::min(width_, cols_)));
     return;
   }
   const int line = std::clamp(shown_line(view.mark_line), 1, last_shown_line());
-  const int column = std::clamp(view.mark_column, 1, std::min(width_, cols_));
+  const int column = std::clamp(shown_column(view.mark_column), 1, std::min(width_, cols_));
   at_line_ = 0;  // always placed: a wrap may be waiting
   cup(line, column);
   const int shape = static_cast<int>(view.mark_shape);
@@ -347,7 +356,8 @@ void TerminalDisplay::draw(const DisplayView& view, bool repaint) {
     return;
   }
   const int top = top_for(view);
-  const bool moved = top != top_;
+  const int left = left_for(view);
+  const bool moved = top != top_ || left != left_;
   const bool resend = page_changed_ && set_up_ && !repaint;
   page_changed_ = false;
   bool touched =
@@ -366,6 +376,7 @@ void TerminalDisplay::draw(const DisplayView& view, bool repaint) {
       if (region_bottom_ != wanted_region()) set_region();
     }
     top_ = top;
+    left_ = left;
     if (repaint || moved || ((pending_clear_ || pending_scrolls_ > 0) && region_bottom_ == 0)) {
       repaint_all(view.cells);
     } else {

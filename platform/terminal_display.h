@@ -3,14 +3,17 @@
 // each update, using the terminal's own scrolling (a scroll region over the
 // print area) for scrolls. Every byte goes out as a visible glyph, never as a
 // control. Only CUP, EL, ED, DECSTBM, DECTCEM, SGR 0, the cursor-style
-// sequence, LF and BEL are sent.
+// sequence, LF and BEL are sent, and CR while the grid is drawn from the
+// terminal's cursor (draw_at_cursor).
 //
-// The terminal shows a viewport of the grid: its columns from the left, and
-// its lines from the top when the lines down to the console's cursor fit,
-// otherwise the lowest lines that end with the cursor's line (the line of the
-// cursor mark while one is shown), so that what is waited on is in view. The
-// scroll region is used while the whole print area is in view and has at
-// least two lines; otherwise a scroll repaints the viewport.
+// The terminal shows a viewport of the grid: its columns from the left (or,
+// while a typed answer's cursor stands beyond the right edge, the columns
+// that end with the cursor's), and its lines from the top when the lines down
+// to the console's cursor fit, otherwise the lowest lines that end with the
+// cursor's line (the line of the cursor mark while one is shown), so that
+// what is waited on is in view. The scroll region is used while the whole
+// print area is in view and has at least two lines; otherwise a scroll
+// repaints the viewport.
 //
 // It owns both sides of the screen modes it sets (the scroll region, the
 // cursor's visibility and shape): with every update it composes the bytes that
@@ -82,6 +85,10 @@ class TerminalDisplay : public Display {
   // The terminal line a grid line is shown on (maybe outside 1..rows_), and
   // the last terminal line that shows a grid line.
   int shown_line(int line) const { return line - top_ + 1; }
+  // The grid column shown at the terminal's first column for this view, and
+  // the terminal column a grid column is shown in.
+  int left_for(const DisplayView& view) const;
+  int shown_column(int column) const { return column - left_ + 1; }
   int last_shown_line() const;
   void set_up_terminal();
   void cup(int line, int column);
@@ -107,6 +114,7 @@ class TerminalDisplay : public Display {
   int rows_;
   int cols_;
   int top_ = 1;             // the viewport's first grid line
+  int left_ = 1;            // and its first grid column
   int region_bottom_ = -1;  // the scroll region set: -1 unknown, 0 none
   std::vector<uint16_t> shadow_;
   std::vector<uint8_t> last_cells_;

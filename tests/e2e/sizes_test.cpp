@@ -312,6 +312,31 @@ TEST_F(Sizes, GrowingGivesTheWholeLayoutFromTheNextClearedScreenOn) {
   EXPECT_EQ(run.exit_signal(), SIGTERM);
 }
 
+// After a shrink the grid keeps its 80 columns until the next clear: an
+// answer typed past the terminal's right edge is shown with the columns that
+// end at its cursor.
+TEST_F(Sizes, ATypedAnswerStaysInViewAfterAShrink) {
+  PtySession run(options({}, 25));
+  ASSERT_TRUE(run.wait_for_text("Enter .DBF File Name: "));
+  const size_t resized = run.raw_output().size();
+  run.resize(25, 40);
+  ASSERT_TRUE(repainted_to(run, resized, [&] { return run.cursor_visible(); }));
+  const std::string answer = "abcdefghijklmnopqrstuvwxyz0123";  // columns 23 to 52
+  run.send(answer);
+  ASSERT_TRUE(run.wait_for([&] {
+    return run.cursor_visible() && run.cursor_line() == 1 && run.cursor_column() == 40 &&
+           run.row_text(1) == "le Name: " + answer + " ";
+  })) << run.screen_text();
+  // Back at the start of the answer, the columns from the left again.
+  run.send("\x1b[H");
+  ASSERT_TRUE(run.wait_for([&] {
+    return run.cursor_column() == 23 &&
+           run.row_text(1) == "Enter .DBF File Name: " + answer.substr(0, 18);
+  })) << run.screen_text();
+  run.signal(SIGTERM);
+  ASSERT_TRUE(run.wait_exit());
+}
+
 // Whether anything but a blank ever stood on `line` of a terminal of `rows`
 // by `columns` while `bytes` came in, looked at after every byte.
 bool ever_shown_on(std::string_view bytes, int rows, int columns, int line) {
