@@ -139,6 +139,12 @@ void TerminalDisplay::glyph(uint8_t byte) {
 
 void TerminalDisplay::set_up_terminal() {
   out_ += "\x1b[0m";
+  // The first clear would wipe what the terminal shows (the command line,
+  // earlier output) without it reaching the scrollback: from the start
+  // position, where nothing has been drawn yet, line feeds first scroll the
+  // lines above the cursor's into it.
+  if (!drawn_ && pending_clear_) out_.append(static_cast<size_t>(std::max(rows_ - 1, 0)), '\n');
+  drawn_ = true;
   set_region();
   out_ += "\x1b[?25l";
   cursor_state_ = 0;
@@ -317,6 +323,7 @@ void TerminalDisplay::move_at_cursor(int line, int column, const uint8_t* cells)
 }
 
 void TerminalDisplay::draw_from_cursor(const DisplayView& view) {
+  drawn_ = true;
   if (!set_up_) {
     out_ += "\x1b[0m\x1b[?25l";
     cursor_state_ = 0;

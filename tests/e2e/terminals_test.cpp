@@ -127,6 +127,19 @@ TEST_F(Terminals, KeysTypedBeforeStartKeepTheirEnter) {
   EXPECT_EQ(run.exit_code(), 0);
 }
 
+// The first clear keeps what the terminal showed above the cursor in its
+// scrollback; the report stands from line 1 as ever.
+TEST_F(Terminals, TheFirstClearKeepsTheEarlierLinesInTheScrollback) {
+  PtyOptions o = program_options({"sales"});
+  o.before_start = "earlier output\r\n$ dbfpeek sales\r\n";
+  PtySession run(o);
+  ASSERT_TRUE(run.wait_for_text("List records (Y/N)? "));
+  EXPECT_EQ(run.scrollback_lines(), 2);
+  EXPECT_EQ(trimmed(run.row_text(1)), trimmed(sales_report[0]));
+  run.send("n");
+  ASSERT_TRUE(run.wait_exit());
+}
+
 // Every end leaves the shell a line of its own: "next" stands at the start of
 // the line under the program's last text.
 TEST_F(Terminals, TheShellGoesOnAtTheStartOfALine) {
