@@ -9,6 +9,7 @@
 #include "platform/output_stream.h"
 #include "platform/process.h"
 #include "platform/stdin_keys.h"
+#include "platform/stream_glyphs.h"
 #include "platform/terminal_charset.h"
 #include "platform/terminal_keys.h"
 #include "platform/terminal_session.h"
@@ -69,14 +70,19 @@ void ConsoleSession::make_display() {
     height_ = size.height;
   }
   if (routes_.dumb) return;
-  platform::TerminalCharset charset;
+  platform::TerminalCharset set = charset();
+  terminal_utf8_ = set.form == platform::GlyphForm::utf8;
+  terminal_->make_display(width_, height_, std::move(set), routes_.linux_console);
+}
+
+platform::TerminalCharset ConsoleSession::charset() const {
+  platform::TerminalCharset set;
   if (options_.utf8) {
-    charset.form = *options_.utf8 ? platform::GlyphForm::utf8 : platform::GlyphForm::ascii;
+    set.form = *options_.utf8 ? platform::GlyphForm::utf8 : platform::GlyphForm::ascii;
   } else {
-    charset = platform::terminal_charset();
+    set = platform::terminal_charset();
   }
-  terminal_utf8_ = charset.form == platform::GlyphForm::utf8;
-  terminal_->make_display(width_, height_, std::move(charset), routes_.linux_console);
+  return set;
 }
 
 void ConsoleSession::fill_restore_record() {
@@ -105,10 +111,16 @@ bool ConsoleSession::ask_start_position(int& line, int& column) {
 }
 
 void ConsoleSession::wire_objects() {
-  screen_ = std::make_unique<Screen>(width_, height_, terminal_->display());
+  platform::Display* display = terminal_->display();
   if (!routes_.screen_route()) {
     stream_ = std::make_unique<platform::OutputStream>(options_.stdout_fd, routes_.stdout_tty);
+    // A terminal without screen handling shows the text in its own set.
+    if (routes_.stdout_tty) {
+      stream_glyphs_ = std::make_unique<platform::StreamGlyphs>(*stream_, charset());
+      display = stream_glyphs_.get();
+    }
   }
+  screen_ = std::make_unique<Screen>(width_, height_, display);
   console_ = std::make_unique<Console>(*screen_, stream_.get());
   if (routes_.screen_route()) {
     console_->ask_start_when_needed(

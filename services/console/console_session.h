@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/terminal_charset.h"
 #include "services/console/console.h"
 #include "services/console/screen.h"
 
@@ -22,6 +23,7 @@ class Terminal;
 class TerminalKeys;
 class TerminalSession;
 class OutputStream;
+class StreamGlyphs;
 }  // namespace platform
 
 struct ConsoleSessionOptions {
@@ -76,6 +78,8 @@ class ConsoleSession {
   void install_handlers();
   bool ask_start_position(int& line, int& column);
   void wire_objects();
+  // The terminal's character set, as the options or the locale say.
+  platform::TerminalCharset charset() const;
 
   ConsoleSessionOptions options_;
   Routes routes_;
@@ -86,6 +90,7 @@ class ConsoleSession {
   bool restored_ = false;
   std::unique_ptr<platform::TerminalSession> terminal_;
   std::unique_ptr<platform::OutputStream> stream_;
+  std::unique_ptr<platform::StreamGlyphs> stream_glyphs_;
   std::unique_ptr<Screen> screen_;
   std::unique_ptr<Console> console_;
   std::unique_ptr<platform::KeySource> keys_;
