@@ -143,7 +143,10 @@ void TerminalDisplay::set_up_terminal() {
   // earlier output) without it reaching the scrollback: from the start
   // position, where nothing has been drawn yet, line feeds first scroll the
   // lines above the cursor's into it.
-  if (!drawn_ && pending_clear_) out_.append(static_cast<size_t>(std::max(rows_ - 1, 0)), '\n');
+  // (No more than the grid's lines: a terminal may claim any size.)
+  if (!drawn_ && pending_clear_) {
+    out_.append(static_cast<size_t>(std::max(std::min(rows_, height_) - 1, 0)), '\n');
+  }
   drawn_ = true;
   set_region();
   out_ += "\x1b[?25l";
