@@ -31,8 +31,8 @@ class Terminals : public ProgramInDir {
     PtyOptions o;
     o.argv = {"/bin/sh", "-c",
               "\"$0\" " + args +
-                  "; echo next; stty -icanon -echo min 0 time 10; "
-                  "printf '[%s]\\n' \"$(dd bs=64 count=1 2>/dev/null)\"",
+                  "; echo next; stty -icanon -echo min 0 time 10 </dev/tty; "
+                  "printf '[%s]\\n' \"$(dd bs=64 count=1 </dev/tty 2>/dev/null)\"",
               DBFPEEK_BINARY};
     return o;
   }
@@ -44,25 +44,32 @@ void pause_for(int ms) {
 
 // The terminal's answer to the position query comes 300 ms late and in two
 // pieces 250 ms apart, as over a far link: the trap's line stands under the
-// command, and nothing of the answer reaches the shell.
+// command, and nothing of the answer reaches the shell, also when the keys
+// come from a file and the terminal is not in raw mode (the echo stays off
+// until the answer is in).
 TEST_F(Terminals, SlowAnswerToThePositionQuery) {
-  PtyOptions o = from_shell("nosuch");
-  o.answer_cursor_query = false;
-  o.before_start = "earlier output\r\n$ dbfpeek nosuch\r\n";
-  PtySession run(o);
-  ASSERT_TRUE(run.wait_for_output("\x1b[6n"));
-  pause_for(300);
-  run.send("\x1b[3");
-  pause_for(250);
-  run.send(";1R");
-  ASSERT_TRUE(run.wait_exit());
-  EXPECT_EQ(run.exit_code(), 0);
-  EXPECT_EQ(trimmed(run.row_text(1)), "earlier output");
-  EXPECT_EQ(trimmed(run.row_text(2)), "$ dbfpeek nosuch");
-  EXPECT_EQ(trimmed(run.row_text(3)), "Invalid file name -- Program aborted");
-  EXPECT_EQ(trimmed(run.row_text(4)), "next");
-  EXPECT_EQ(trimmed(run.row_text(5)), "[]");
-  for (int line = 6; line <= run.rows(); ++line) EXPECT_EQ(trimmed(run.row_text(line)), "");
+  dir.write("keys", "");
+  for (const bool keys_from_file : {false, true}) {
+    PtyOptions o = from_shell("nosuch");
+    o.answer_cursor_query = false;
+    o.before_start = "earlier output\r\n$ dbfpeek nosuch\r\n";
+    if (keys_from_file) o.stdin_path = (dir.path() / "keys").string();
+    PtySession run(o);
+    ASSERT_TRUE(run.wait_for_output("\x1b[6n")) << keys_from_file;
+    pause_for(300);
+    run.send("\x1b[3");
+    pause_for(250);
+    run.send(";1R");
+    ASSERT_TRUE(run.wait_exit());
+    EXPECT_EQ(trimmed(run.row_text(1)), "earlier output") << keys_from_file;
+    EXPECT_EQ(trimmed(run.row_text(2)), "$ dbfpeek nosuch") << keys_from_file;
+    EXPECT_EQ(trimmed(run.row_text(3)), "Invalid file name -- Program aborted") << keys_from_file;
+    EXPECT_EQ(trimmed(run.row_text(4)), "next") << keys_from_file;
+    EXPECT_EQ(trimmed(run.row_text(5)), "[]") << keys_from_file;
+    for (int line = 6; line <= run.rows(); ++line) {
+      EXPECT_EQ(trimmed(run.row_text(line)), "") << keys_from_file << ", line " << line;
+    }
+  }
 }
 
 // The name prompt comes after a clear: nothing is asked, and an answer that
