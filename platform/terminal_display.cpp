@@ -142,8 +142,8 @@ void TerminalDisplay::set_up_terminal() {
   // The first clear would wipe what the terminal shows (the command line,
   // earlier output) without it reaching the scrollback: from the start
   // position, where nothing has been drawn yet, line feeds first scroll the
-  // lines above the cursor's into it.
-  // (No more than the grid's lines: a terminal may claim any size.)
+  // lines above the cursor's into it (no more than the grid's lines: a
+  // terminal may claim any size).
   if (!drawn_ && pending_clear_) {
     out_.append(static_cast<size_t>(std::max(std::min(rows_, height_) - 1, 0)), '\n');
   }

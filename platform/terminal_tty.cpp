@@ -66,7 +66,6 @@ void TtyTerminal::leave_raw() {
   asked_ = false;
   if (quiet_) {
     quiet_ = false;
-    tcflush(in_fd_, TCIFLUSH);
     tcsetattr(in_fd_, TCSANOW, &quiet_saved_);
   }
   if (!raw_) return;
