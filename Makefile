@@ -24,8 +24,10 @@ deps:
 
 # The programs alone (dbfpeek and dbfpeek-open), in build/. A build/
 # configured by `make test` keeps its tests; a new one is configured without
-# them, so no test library is needed.
+# them, so no test library is needed. Until the program has been built once, it
+# says so: a first build takes long enough to look like a hang.
 program:
+	@test -x build/dbfpeek || echo "dbfpeek: building the program (build/), a first build takes a while" >&2
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		$(if $(wildcard build/CMakeCache.txt),,-DBUILD_TESTING=OFF) $(OWN) $(QUIET)
 	@cmake --build build -j $(JOBS) --target dbfpeek dbfpeek-open $(QUIET)

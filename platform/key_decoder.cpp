@@ -445,6 +445,33 @@ void KeyDecoder::clear() {
   skipping_ = false;
 }
 
+namespace {
+
+// ESC [ line ; column R: the terminal's answer to the cursor position query.
+// The column, or 0 when the bytes are not such an answer.
+int position_report_column(std::string_view bytes) {
+  if (bytes.size() < 6 || bytes.substr(0, 2) != "\x1b[" || bytes.back() != 'R') return 0;
+  const std::string_view numbers = bytes.substr(2, bytes.size() - 3);
+  const std::size_t semicolon = numbers.find(';');
+  if (semicolon == 0 || semicolon == std::string_view::npos || semicolon + 1 == numbers.size()) {
+    return 0;
+  }
+  int column = 0;
+  for (std::size_t k = 0; k < numbers.size(); ++k) {
+    if (k == semicolon) continue;
+    if (numbers[k] < '0' || numbers[k] > '9') return 0;
+    if (k > semicolon) column = std::min(column * 10 + (numbers[k] - '0'), 10000);
+  }
+  return std::max(column, 1);
+}
+
+// The largest modifier number of xterm's modified keys that a terminal sends
+// (Shift, Alt and Ctrl together); a position report's column above it is no
+// key.
+constexpr int largest_key_modifier = 8;
+
+}  // namespace
+
 void KeyDecoder::decode(bool final) {
   std::size_t i = 0;
   const std::string_view all(held_);
@@ -461,7 +488,10 @@ void KeyDecoder::decode(bool final) {
     }
     const Step s = step(all.substr(i), final, utf8_);
     if (s.incomplete) break;
-    if (s.key) keys_.push_back(*s.key);
+    const int report_column = position_report_column(all.substr(i, s.length));
+    const bool report =
+        report_column > 0 && (reports_expected_ || report_column > largest_key_modifier);
+    if (s.key && !report) keys_.push_back(*s.key);
     skipping_ = s.skip_rest;
     i += s.length;
   }

@@ -32,6 +32,12 @@ class KeyDecoder {
   void resolve();
   // Forgets the held bytes and the decoded keys.
   void clear();
+  // The cursor position has been asked for: from now on every position
+  // report (ESC [ line ; column R), however late or often it comes, is
+  // dropped. Some terminals send a modified F3 in the same form (ESC [ 1 ;
+  // modifier R, the modifier 2 to 8); before a question it is that key, and
+  // any other report is dropped.
+  void expect_position_reports() { reports_expected_ = true; }
 
  private:
   void decode(bool final);
@@ -41,6 +47,7 @@ class KeyDecoder {
   std::deque<Key> keys_;
   // Inside an over-long control sequence whose rest is skipped.
   bool skipping_ = false;
+  bool reports_expected_ = false;
 };
 
 }  // namespace dbfpeek::platform

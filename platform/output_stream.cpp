@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/key_codes.h"
+#include "platform/terminal_charset.h"
 
 namespace dbfpeek::platform {
 
@@ -61,13 +62,19 @@ void OutputStream::append(std::string_view bytes) {
     copy_in(bytes);
     return;
   }
-  // Runs of harmless bytes at once, each control between them as '?'.
+  // Runs of harmless bytes at once, each control between them as '?', or as
+  // its glyph, as every byte above 127.
+  auto plain = [this](char c) {
+    return glyphs_ != nullptr ? static_cast<unsigned char>(c) < 0x80 && !drives_terminal(c)
+                              : !drives_terminal(c);
+  };
   while (!bytes.empty()) {
     std::size_t n = 0;
-    while (n < bytes.size() && !drives_terminal(bytes[n])) ++n;
+    while (n < bytes.size() && plain(bytes[n])) ++n;
     copy_in(bytes.substr(0, n));
     if (n == bytes.size()) break;
-    copy_in("?");
+    copy_in(glyphs_ != nullptr ? std::string_view((*glyphs_)[static_cast<uint8_t>(bytes[n])])
+                               : std::string_view("?"));
     bytes.remove_prefix(n + 1);
   }
 }

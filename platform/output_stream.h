@@ -12,6 +12,8 @@
 
 namespace dbfpeek::platform {
 
+class GlyphSet;
+
 // n bytes, Word's size to twice that, as two words that may overlap.
 template <typename Word>
 inline void copy_two_words(char* to, const char* from, std::size_t n) {
@@ -62,6 +64,10 @@ class OutputStream {
   }
   void write_byte(char byte) { write(std::string_view(&byte, 1)); }
   void flush();
+  // On a terminal: the bytes above 127, and the control bytes otherwise
+  // written as '?', go out as their glyphs in `glyphs` (which stays the
+  // caller's) instead.
+  void show_glyphs(const GlyphSet* glyphs) { glyphs_ = glyphs; }
 
  private:
   // The way of every byte that does not simply go into the block.
@@ -70,6 +76,7 @@ class OutputStream {
 
   int fd_;
   bool to_terminal_;
+  const GlyphSet* glyphs_ = nullptr;
   std::unique_ptr<char[]> block_;
   std::size_t used_ = 0;
 };

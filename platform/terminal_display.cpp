@@ -89,6 +89,15 @@ int TerminalDisplay::top_for(const DisplayView& view) const {
   return top;
 }
 
+// The columns from the left, unless the cursor mark stands beyond the
+// terminal's right edge (a typed answer on a grid wider than the terminal):
+// then the columns that end with the mark's.
+int TerminalDisplay::left_for(const DisplayView& view) const {
+  if (!view.mark_visible || width_ <= cols_) return 1;
+  const int mark = std::clamp(view.mark_column, 1, width_);
+  return std::max(1, mark - std::max(cols_, 1) + 1);
+}
+
 int TerminalDisplay::last_shown_line() const {
   return std::min(shown_line(height_), rows_);
 }
@@ -130,6 +139,15 @@ void TerminalDisplay::glyph(uint8_t byte) {
 
 void TerminalDisplay::set_up_terminal() {
   out_ += "\x1b[0m";
+  // The first clear would wipe what the terminal shows (the command line,
+  // earlier output) without it reaching the scrollback: from the start
+  // position, where nothing has been drawn yet, line feeds first scroll the
+  // lines above the cursor's into it (no more than the grid's lines: a
+  // terminal may claim any size).
+  if (!drawn_ && pending_clear_) {
+    out_.append(static_cast<size_t>(std::max(std::min(rows_, height_) - 1, 0)), '\n');
+  }
+  drawn_ = true;
   set_region();
   out_ += "\x1b[?25l";
   cursor_state_ = 0;
@@ -139,8 +157,8 @@ void TerminalDisplay::set_up_terminal() {
 void TerminalDisplay::send_line(int line, int first, int last, const uint8_t* cells) {
   const int shown = shown_line(line);
   if (shown < 1 || shown > rows_) return;
-  last = std::min({last, width_, cols_});
-  first = std::max(first, 1);
+  last = std::min({last, width_, left_ + cols_ - 1});
+  first = std::max(first, left_);
   const size_t row = static_cast<size_t>(line - 1) * width_;
   int column = first;
   while (column <= last) {
@@ -155,17 +173,17 @@ void TerminalDisplay::send_line(int line, int first, int last, const uint8_t* ce
       if (shadow_[row + probe - 1] != cells[row + probe - 1]) end = probe;
       ++probe;
     }
-    cup(shown, column);
+    cup(shown, shown_column(column));
     for (int c = column; c <= end; ++c) {
       glyph(cells[row + c - 1]);
       shadow_[row + c - 1] = cells[row + c - 1];
     }
     // Writing the last column leaves the terminal's cursor there, waiting to
     // wrap: its position is not to be trusted then.
-    if (end >= cols_) {
+    if (shown_column(end) >= cols_) {
       at_line_ = 0;
     } else {
-      at_column_ = end + 1;
+      at_column_ = shown_column(end) + 1;
     }
     column = end + 1;
   }
@@ -209,15 +227,15 @@ void TerminalDisplay::apply_scrolls() {
 void TerminalDisplay::resend_page_bytes() {
   for (int line = std::max(top_, 1); line <= height_ && shown_line(line) <= rows_; ++line) {
     const size_t row = static_cast<size_t>(line - 1) * width_;
-    for (int column = 1; column <= std::min(width_, cols_); ++column) {
+    for (int column = left_; column <= std::min(width_, left_ + cols_ - 1); ++column) {
       const uint16_t shown = shadow_[row + column - 1];
       if (shown < 128 || shown == unknown) continue;
-      cup(shown_line(line), column);
+      cup(shown_line(line), shown_column(column));
       glyph(static_cast<uint8_t>(shown));
-      if (column >= cols_) {
+      if (shown_column(column) >= cols_) {
         at_line_ = 0;
       } else {
-        at_column_ = column + 1;
+        at_column_ = shown_column(column) + 1;
       }
     }
   }
@@ -230,11 +248,11 @@ void TerminalDisplay::place_cursor(const DisplayView& view) {
     // The hidden cursor waits at the console's cursor, as a text screen's
     // would (a pending wrap at the last column).
     cup(std::clamp(shown_line(view.rest_line), 1, last_shown_line()),
-        std::clamp(view.rest_column, 1, std::min(width_, cols_)));
+        std::clamp(shown_column(view.rest_column), 1, std::min(width_, cols_)));
     return;
   }
   const int line = std::clamp(shown_line(view.mark_line), 1, last_shown_line());
-  const int column = std::clamp(view.mark_column, 1, std::min(width_, cols_));
+  const int column = std::clamp(shown_column(view.mark_column), 1, std::min(width_, cols_));
   at_line_ = 0;  // always placed: a wrap may be waiting
   cup(line, column);
   const int shape = static_cast<int>(view.mark_shape);
@@ -254,16 +272,21 @@ void TerminalDisplay::place_cursor(const DisplayView& view) {
 }
 
 // The undo of set_up_terminal and of place_cursor: the scroll region reset,
-// line H blanked where it is in view, the cursor at the console's position,
+// line H blanked where it is in view, the cursor at the start of the line
+// after the console's position (at it when that is column 1),
 // its shape the terminal's default, the cursor shown.
 std::string TerminalDisplay::restore_sequence(const DisplayView& view) const {
   if (!set_up_) return {};
+  // Drawn from the terminal's cursor: no region was set, and the cursor
+  // stands where the output ends.
+  if (at_cursor_) return view.rest_column > 1 ? "\r\n\x1b[?25h" : "\x1b[?25h";
   int line = view.rest_line;
   int column = view.rest_column;
-  // After a filled last column the shell goes on at the start of the next
-  // line, which may be line H: it is blanked at the end. Below the
-  // terminal's last line, a line feed there makes the line.
-  if (column > width_) {
+  // The shell goes on at the start of a line of its own: after a question
+  // or a filled last column, the next line, which may be line H (it is
+  // blanked at the end). Below the terminal's last line, a line feed there
+  // makes the line.
+  if (column > 1) {
     ++line;
     column = 1;
   }
@@ -285,10 +308,66 @@ void TerminalDisplay::update(const DisplayView& view) {
   draw(view, false);
 }
 
+void TerminalDisplay::draw_at_cursor() {
+  if (!set_up_) at_cursor_ = true;
+}
+
+// The grid line the terminal's cursor is on is `cursor_grid_line_`; lines
+// below it are reached by line ends, as text printed there would, and a line
+// is always written from its first column on.
+void TerminalDisplay::move_at_cursor(int line, int column, const uint8_t* cells) {
+  out_ += '\r';
+  while (cursor_grid_line_ < line) {
+    out_ += "\r\n";
+    ++cursor_grid_line_;
+  }
+  const size_t row = static_cast<size_t>(std::max(line, 1) - 1) * width_;
+  for (int c = 1; c < column && c <= std::min(width_, cols_); ++c) glyph(cells[row + c - 1]);
+}
+
+void TerminalDisplay::draw_from_cursor(const DisplayView& view) {
+  drawn_ = true;
+  if (!set_up_) {
+    out_ += "\x1b[0m\x1b[?25l";
+    cursor_state_ = 0;
+    set_up_ = true;
+  }
+  // A scroll moved the lines already written up in the grid, not on the
+  // terminal: the line the cursor is on is the grid's next one up.
+  cursor_grid_line_ -= pending_scrolls_;
+  pending_scrolls_ = 0;
+  for (int line = std::max(cursor_grid_line_, 1); line <= height_; ++line) {
+    const int first = (*view.dirty_first)[line - 1];
+    const int last = std::min({(*view.dirty_last)[line - 1], width_, cols_});
+    if (first > last) continue;
+    move_at_cursor(line, first, view.cells);
+    const size_t row = static_cast<size_t>(line - 1) * width_;
+    for (int c = first; c <= last; ++c) glyph(view.cells[row + c - 1]);
+  }
+  const int rest_line = std::max(view.rest_line, cursor_grid_line_);
+  move_at_cursor(rest_line, std::min(view.rest_column, std::min(width_, cols_)), view.cells);
+  if (view.mark_visible) {
+    out_ += "\x1b[?25h";
+    cursor_state_ = 1;
+  }
+}
+
 void TerminalDisplay::draw(const DisplayView& view, bool repaint) {
   if (view.width != width_ || view.height != height_) adopt_grid(view.width, view.height);
+  // A clear puts the terminal's cursor home: the grid is the terminal's own
+  // from there on.
+  if (at_cursor_ && (pending_clear_ || repaint)) {
+    at_cursor_ = false;
+    set_up_ = false;
+  }
+  if (at_cursor_) {
+    draw_from_cursor(view);
+    finish_draw(view);
+    return;
+  }
   const int top = top_for(view);
-  const bool moved = top != top_;
+  const int left = left_for(view);
+  const bool moved = top != top_ || left != left_;
   const bool resend = page_changed_ && set_up_ && !repaint;
   page_changed_ = false;
   bool touched =
@@ -307,6 +386,7 @@ void TerminalDisplay::draw(const DisplayView& view, bool repaint) {
       if (region_bottom_ != wanted_region()) set_region();
     }
     top_ = top;
+    left_ = left;
     if (repaint || moved || ((pending_clear_ || pending_scrolls_ > 0) && region_bottom_ == 0)) {
       repaint_all(view.cells);
     } else {
@@ -320,6 +400,10 @@ void TerminalDisplay::draw(const DisplayView& view, bool repaint) {
   } else if (set_up_ && cursor_state_ != 0) {
     place_cursor(view);  // the mark was hidden and nothing else changed
   }
+  finish_draw(view);
+}
+
+void TerminalDisplay::finish_draw(const DisplayView& view) {
   out_.append(static_cast<size_t>(pending_bells_), static_cast<char>(control::bel));
   pending_bells_ = 0;
   // The undo of what the terminal shows once these bytes are out goes first,
@@ -335,6 +419,11 @@ void TerminalDisplay::draw(const DisplayView& view, bool repaint) {
 }
 
 void TerminalDisplay::repaint(bool terminal_reset) {
+  // What stands above the lines drawn from the cursor is the terminal's own.
+  if (at_cursor_) {
+    read_size();
+    return;
+  }
   bool again = set_up_;
   if (terminal_reset && set_up_) {
     // What the terminal shows and which modes it has are unknown now.

@@ -3,14 +3,17 @@
 // each update, using the terminal's own scrolling (a scroll region over the
 // print area) for scrolls. Every byte goes out as a visible glyph, never as a
 // control. Only CUP, EL, ED, DECSTBM, DECTCEM, SGR 0, the cursor-style
-// sequence, LF and BEL are sent.
+// sequence, LF and BEL are sent, and CR while the grid is drawn from the
+// terminal's cursor (draw_at_cursor).
 //
-// The terminal shows a viewport of the grid: its columns from the left, and
-// its lines from the top when the lines down to the console's cursor fit,
-// otherwise the lowest lines that end with the cursor's line (the line of the
-// cursor mark while one is shown), so that what is waited on is in view. The
-// scroll region is used while the whole print area is in view and has at
-// least two lines; otherwise a scroll repaints the viewport.
+// The terminal shows a viewport of the grid: its columns from the left (or,
+// while a typed answer's cursor stands beyond the right edge, the columns
+// that end with the cursor's), and its lines from the top when the lines down
+// to the console's cursor fit, otherwise the lowest lines that end with the
+// cursor's line (the line of the cursor mark while one is shown), so that
+// what is waited on is in view. The scroll region is used while the whole
+// print area is in view and has at least two lines; otherwise a scroll
+// repaints the viewport.
 //
 // It owns both sides of the screen modes it sets (the scroll region, the
 // cursor's visibility and shape): with every update it composes the bytes that
@@ -57,6 +60,12 @@ class TerminalDisplay : public Display {
   // meanwhile (a stop), so its modes are set up again as well.
   void repaint(bool terminal_reset);
 
+  // Where the terminal's cursor stands is not known: until the screen is
+  // first cleared, the grid's lines are drawn from the cursor down, as text
+  // printed there would be, with no scroll region and no cursor position
+  // sent. Only before the first update.
+  void draw_at_cursor();
+
   // Whether the terminal has been set up for the screen (scroll region,
   // hidden cursor) and not yet restored.
   bool set_up() const { return set_up_; }
@@ -76,6 +85,10 @@ class TerminalDisplay : public Display {
   // The terminal line a grid line is shown on (maybe outside 1..rows_), and
   // the last terminal line that shows a grid line.
   int shown_line(int line) const { return line - top_ + 1; }
+  // The grid column shown at the terminal's first column for this view, and
+  // the terminal column a grid column is shown in.
+  int left_for(const DisplayView& view) const;
+  int shown_column(int column) const { return column - left_ + 1; }
   int last_shown_line() const;
   void set_up_terminal();
   void cup(int line, int column);
@@ -86,6 +99,9 @@ class TerminalDisplay : public Display {
   void resend_page_bytes();
   void place_cursor(const DisplayView& view);
   void draw(const DisplayView& view, bool repaint);
+  void draw_from_cursor(const DisplayView& view);
+  void move_at_cursor(int line, int column, const uint8_t* cells);
+  void finish_draw(const DisplayView& view);
   std::string restore_sequence(const DisplayView& view) const;
 
   TtyTerminal& terminal_;
@@ -98,6 +114,7 @@ class TerminalDisplay : public Display {
   int rows_;
   int cols_;
   int top_ = 1;             // the viewport's first grid line
+  int left_ = 1;            // and its first grid column
   int region_bottom_ = -1;  // the scroll region set: -1 unknown, 0 none
   std::vector<uint16_t> shadow_;
   std::vector<uint8_t> last_cells_;
@@ -107,10 +124,13 @@ class TerminalDisplay : public Display {
   bool pending_clear_ = false;
   int pending_bells_ = 0;
   bool set_up_ = false;
+  bool drawn_ = false;  // anything was sent to the terminal
   bool shape_changed_ = false;
-  int cursor_state_ = -1;  // -1 unknown, 0 hidden, 1 shown
-  int shape_state_ = -1;   // -1 unknown, else MarkShape
-  int at_line_ = 0;        // where the terminal's cursor stands, 0 unknown
+  int cursor_state_ = -1;     // -1 unknown, 0 hidden, 1 shown
+  int shape_state_ = -1;      // -1 unknown, else MarkShape
+  bool at_cursor_ = false;    // drawn from the terminal's cursor (draw_at_cursor)
+  int cursor_grid_line_ = 1;  // then: the grid line the terminal's cursor is on
+  int at_line_ = 0;           // where the terminal's cursor stands, 0 unknown
   int at_column_ = 0;
   std::string out_;
 };

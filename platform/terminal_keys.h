@@ -18,8 +18,9 @@ class TerminalKeys : public KeySource {
  public:
   struct Options {
     // How long the start of a sequence (a lone ESC above all) may wait for
-    // the rest before it is decoded as it stands.
-    int sequence_wait_ms = 50;
+    // the rest before it is decoded as it stands: a sequence whose bytes a
+    // slow link brings up to this far apart is still one key.
+    int sequence_wait_ms = 150;
     // SIGINT since the last call (none: never).
     std::function<bool()> interrupted;
     // A monotonic clock in milliseconds; the system's by default.
@@ -38,6 +39,8 @@ class TerminalKeys : public KeySource {
   // written out before wait() sleeps.
   bool key_ready() override { return false; }
   void discard() override;
+  // The cursor position was asked for: its answers are no keys.
+  void expect_position_reports() { decoder_.expect_position_reports(); }
   bool redirected() const override { return false; }
   bool at_end() const override { return false; }
 

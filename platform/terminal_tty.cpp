@@ -44,10 +44,30 @@ bool TtyTerminal::enter_raw() {
   raw_settings_.c_cc[VTIME] = 0;
   if (tcsetattr(in_fd_, TCSADRAIN, &raw_settings_) != 0) return false;
   raw_ = true;
+  take_cooked_type_ahead();
   return true;
 }
 
+// Keys typed before raw mode went through the terminal's own line rules,
+// which made Enter a line feed where they turn CR into NL: such a byte
+// waiting now is the Enter the user pressed.
+void TtyTerminal::take_cooked_type_ahead() {
+  if ((start_.c_iflag & ICRNL) == 0 || (start_.c_iflag & IGNCR) != 0) return;
+  read_now();
+  for (char& byte : pending_) {
+    if (byte == '\n') byte = '\r';
+  }
+}
+
 void TtyTerminal::leave_raw() {
+  // An answer to the position query that came twice, or too late, is not
+  // left for the shell.
+  if (asked_ && in_fd_ >= 0) tcflush(in_fd_, TCIFLUSH);
+  asked_ = false;
+  if (quiet_) {
+    quiet_ = false;
+    tcsetattr(in_fd_, TCSANOW, &quiet_saved_);
+  }
   if (!raw_) return;
   tcsetattr(in_fd_, TCSADRAIN, &start_);
   raw_ = false;
@@ -114,6 +134,7 @@ bool TtyTerminal::query_cursor(int& line, int& column, int timeout_ms) {
     changed = tcsetattr(in_fd_, TCSANOW, &quiet) == 0;
   }
   write(cursor_position_query);
+  asked_ = true;
   // Keys typed before the question stay ahead of what follows it.
   std::string arrived;
   bool found = false;
@@ -136,7 +157,16 @@ bool TtyTerminal::query_cursor(int& line, int& column, int timeout_ms) {
     // the answer, if it comes, is decoded and dropped there.
     if (arrived.size() >= pending_limit) break;
   }
-  if (changed) tcsetattr(in_fd_, TCSANOW, &saved);
+  if (changed) {
+    if (found) {
+      tcsetattr(in_fd_, TCSANOW, &saved);
+    } else {
+      // The answer may still be on its way: the echo stays off until the
+      // end, which drops it unread.
+      quiet_ = true;
+      quiet_saved_ = saved;
+    }
+  }
   if (raw_) pending_ += arrived;
   return found;
 }

@@ -40,7 +40,8 @@ class TtyTerminal : public Terminal {
   // Asks where the cursor stands (CSI 6n) and waits at most timeout_ms for
   // the answer. Bytes that arrive meanwhile and are not the answer stay in
   // pending(), in order. Outside raw mode the echo and line buffering are
-  // switched off for the time of the question.
+  // switched off for the time of the question, and until leave_raw when no
+  // answer came in time.
   bool query_cursor(int& line, int& column, int timeout_ms);
 
   void write(std::string_view bytes);
@@ -65,12 +66,17 @@ class TtyTerminal : public Terminal {
   // Reads what is there now into pending(), without waiting; at the end of
   // the input it sets hung_up().
   void read_now();
+  void take_cooked_type_ahead();
 
   int in_fd_;
   int out_fd_;
   int owned_[2];
   bool raw_ = false;
   bool hung_up_ = false;
+  // Echo off outside raw mode while a position answer may still come.
+  bool quiet_ = false;
+  bool asked_ = false;  // the position was asked for
+  termios quiet_saved_{};
   termios start_{};
   termios raw_settings_{};
   std::string pending_;

@@ -9,6 +9,7 @@
 #include "services/keyboard/keyboard_input.h"
 #include "services/text/number_text.h"
 #include "viewer/field_types.h"
+#include "viewer/page_layout.h"
 #include "viewer/viewer.h"
 
 namespace dbfpeek {
@@ -45,7 +46,7 @@ void Viewer::show_record_heading() {
   c.print_text(texts::record_number, PrintEnd::next_zone);
   c.print_single(state_.current_record, PrintEnd::stay);
   c.print_text(current_flag_, PrintEnd::stay);
-  c.tab_to(40);
+  c.tab_to(right_half_column);
   c.print_text(texts::record_total, PrintEnd::stay);
   c.print_text(count_item_, PrintEnd::new_line);
 }
@@ -92,40 +93,50 @@ void Viewer::go_to_record(RecordNumber r) {
   state_.current_record = r;
 }
 
-void Viewer::pause_page() {
-  console_.print_text("", PrintEnd::new_line);
-  console_.print_text(texts::press_any_key, PrintEnd::stay);
-  wait_for_key(keyboard_);
-}
-
 void Viewer::browse_records(RecordNumber start) {
   using namespace TextOps;
   Console& c = console_;
+  auto heading = [this] {
+    show_record_heading();
+    state_.line_counter = record_heading_lines;
+    pager_.page_starts();
+  };
   state_.current_record = start;
   state_.whole_record = 0;
   while (within_records()) {
     read_record(current_value(), record_);
     current_flag_ = record_.deletion_flag;
-    show_record_heading();
-    state_.line_counter = 1;
+    heading();
     for (const FieldInfo& field : state_.fields) {
-      c.print_text(field.name, PrintEnd::stay);
-      c.print_text(format_value(field.type, field_view(record_.body, field)), PrintEnd::new_line);
-      state_.line_counter = static_cast<int16_t>(state_.line_counter + 1);
-      if (state_.line_counter > 21) {
-        pause_page();
-        show_record_heading();
-        state_.line_counter = 1;
+      auto field_line = [this, &field](Console& c) {
+        c.print_text(field.name, PrintEnd::stay);
+        c.print_text(format_value(field.type, field_view(record_.body, field)), PrintEnd::new_line);
+      };
+      if (pager_.full_before(state_.line_counter, field_line)) {
+        pager_.pause();
+        heading();
       }
+      field_line(c);
+      state_.line_counter = static_cast<int16_t>(state_.line_counter + 1);
     }
-    if (at_or_past_last()) {
+    const bool last = at_or_past_last();
+    auto closing = [last](Console& c) {
       c.print_text("", PrintEnd::new_line);
-      c.print_text(texts::end_of_file, PrintEnd::new_line);
+      if (last) {
+        c.print_text(texts::end_of_file, PrintEnd::new_line);
+      } else {
+        c.print_text(texts::continue_prompt, PrintEnd::stay);
+      }
+    };
+    if (pager_.full_before(state_.line_counter, closing, true)) {
+      pager_.pause();
+      heading();
+    }
+    closing(c);
+    if (last) {
       wait_for_key(keyboard_);
       return;
     }
-    c.print_text("", PrintEnd::new_line);
-    c.print_text(texts::continue_prompt, PrintEnd::stay);
     const Text key = upper_case(wait_for_key(keyboard_));
     if (text_equal(key, texts::yes_key)) {
       step_to_next_record();

@@ -9,6 +9,7 @@
 #include "services/files/error_code.h"
 #include "viewer/dbf_header.h"
 #include "viewer/field_table.h"
+#include "viewer/page_layout.h"
 
 namespace dbfpeek {
 
@@ -49,8 +50,6 @@ class Viewer {
   void show_record_heading();
 
  private:
-  // The pause between two pages of the field list or of one record.
-  void pause_page();
   double current_value() const;
   bool at_or_past_last() const;
   bool within_records() const;
@@ -61,6 +60,7 @@ class Viewer {
   KeyboardInput& keyboard_;
   FileChannel& channel_;
   ViewerState state_;
+  Pager pager_{console_, keyboard_};
   Text current_flag_;  // the deletion flag of the record on the screen
   // Storage the browser uses again for every record: the record read and
   // the record count's printed item.

@@ -14,12 +14,24 @@ namespace control = platform::control;
 
 Console::Console(Screen& screen, platform::OutputStream* stream, int start_line, int start_column)
     : screen_(screen), stream_(stream), line_(start_line), column_(start_column) {
-  line_ = std::clamp(line_, 1, screen_.height());
-  column_ = std::clamp(column_, 1, screen_.width() + 1);
+  place_start(start_line, start_column);
+}
+
+void Console::place_start(int line, int column) {
+  line_ = std::clamp(line, 1, screen_.height());
+  column_ = std::clamp(column, 1, screen_.width() + 1);
+  scroll_before_first_write_ = false;
   if (line_ == screen_.height()) {
     line_ = last_print_line();
     scroll_before_first_write_ = true;
   }
+}
+
+void Console::take_start_now() {
+  const StartQuery ask = std::exchange(start_query_, nullptr);
+  int line = 0;
+  int column = 0;
+  if (ask(line, column) && line >= 1 && column >= 1) place_start(line, column);
 }
 
 // A start on line H moved the cursor up a line: the print area scrolls then,
@@ -32,6 +44,7 @@ void Console::before_screen_use() {
 }
 
 void Console::screen_line_end() {
+  take_start();
   before_screen_use();
   column_ = 1;
   if (line_ >= last_print_line()) {
@@ -213,6 +226,7 @@ void Console::write_text(std::string_view text) {
     write_stream(text);
     return;
   }
+  take_start();
   while (!text.empty()) {
     const std::size_t n = plain_run<' '>(text, ActedOn{});
     if (n > 0) show_run(text.substr(0, n));
@@ -247,6 +261,7 @@ void Console::end_line() {
     stream_->write("\r\n");
     stream_column_ = 1;
   } else {
+    take_start();
     screen_line_end();
   }
 }
@@ -299,6 +314,7 @@ void Console::print_item(std::string_view item, PrintEnd end) {
     stream_item(item, end);
     return;
   }
+  take_start();
   if (!item.empty()) {
     fit(static_cast<int>(item.size()));
     write_text(item);
@@ -323,6 +339,7 @@ void Console::stream_item(std::string_view item, PrintEnd end) {
 }
 
 void Console::tab_to(int column) {
+  if (!stream_) take_start();
   int target = column;
   if (target < 1) {
     target = 1;
@@ -340,6 +357,7 @@ void Console::tab_to(int column) {
 // On the screen route the blank screen takes the terminal's size of now; the
 // stream route keeps the width of the start for the whole output.
 void Console::clear_screen() {
+  start_query_ = nullptr;
   scroll_before_first_write_ = false;
   if (!stream_) screen_.take_terminal_size();
   screen_.clear();
@@ -348,6 +366,7 @@ void Console::clear_screen() {
 }
 
 void Console::set_cursor(int line, int column) {
+  take_start();
   before_screen_use();
   line_ = std::clamp(line, 1, last_print_line());
   column_ = std::clamp(column, 1, width() + 1);

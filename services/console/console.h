@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
+#include <utility>
 
 #include "services/console/screen.h"
 #include "services/text/text_ops.h"
@@ -35,6 +37,17 @@ class Console {
     } else {
       print_item(text, end);
     }
+  }
+
+  // Where the screen's cursor stands at start, asked for only when output
+  // comes before the first clear (which puts the cursor at line 1, column 1
+  // without it): `ask` gives the line and column, or false when they cannot
+  // be known, and the start given to the constructor holds then.
+  using StartQuery = std::function<bool(int& line, int& column)>;
+  void ask_start_when_needed(StartQuery ask) { start_query_ = std::move(ask); }
+  // Settles the start now, asking for it when it is still to be asked.
+  void take_start() {
+    if (start_query_) take_start_now();
   }
   void print_int(int16_t value, PrintEnd end);
   void print_single(float value, PrintEnd end);
@@ -73,6 +86,8 @@ class Console {
   // The column the fit test, next_zone and tab_to look at on this route.
   int current_column() const { return stream_ ? stream_column_ : column_; }
   void before_screen_use();
+  void place_start(int line, int column);
+  void take_start_now();
   void write_byte(uint8_t byte);
   void show_byte(uint8_t byte);
   void stream_byte(uint8_t byte);
@@ -91,6 +106,7 @@ class Console {
   int column_;
   int stream_column_ = 1;
   bool scroll_before_first_write_ = false;
+  StartQuery start_query_;
 };
 
 }  // namespace dbfpeek

@@ -9,6 +9,7 @@
 #include "platform/output_stream.h"
 #include "platform/process.h"
 #include "platform/stdin_keys.h"
+#include "platform/stream_glyphs.h"
 #include "platform/terminal_charset.h"
 #include "platform/terminal_keys.h"
 #include "platform/terminal_session.h"
@@ -34,7 +35,6 @@ ConsoleSession::ConsoleSession(const ConsoleSessionOptions& options)
   make_display();
   fill_restore_record();
   install_handlers();
-  ask_start_position();
   wire_objects();
 }
 
@@ -70,14 +70,19 @@ void ConsoleSession::make_display() {
     height_ = size.height;
   }
   if (routes_.dumb) return;
-  platform::TerminalCharset charset;
+  platform::TerminalCharset set = charset();
+  terminal_utf8_ = set.form == platform::GlyphForm::utf8;
+  terminal_->make_display(width_, height_, std::move(set), routes_.linux_console);
+}
+
+platform::TerminalCharset ConsoleSession::charset() const {
+  platform::TerminalCharset set;
   if (options_.utf8) {
-    charset.form = *options_.utf8 ? platform::GlyphForm::utf8 : platform::GlyphForm::ascii;
+    set.form = *options_.utf8 ? platform::GlyphForm::utf8 : platform::GlyphForm::ascii;
   } else {
-    charset = platform::terminal_charset();
+    set = platform::terminal_charset();
   }
-  terminal_utf8_ = charset.form == platform::GlyphForm::utf8;
-  terminal_->make_display(width_, height_, std::move(charset), routes_.linux_console);
+  return set;
 }
 
 void ConsoleSession::fill_restore_record() {
@@ -88,31 +93,48 @@ void ConsoleSession::install_handlers() {
   if (options_.install_signal_handlers) terminal_->install_handlers(routes_.stdin_tty);
 }
 
-// Asked only once the handlers can give the terminal back: the answer may
-// take the whole timeout, and a signal meanwhile must not leave raw mode.
-void ConsoleSession::ask_start_position() {
-  int line = 0;
-  int column = 0;
+// Asked only once the handlers can give the terminal back, and only when
+// output comes before the first clear: the answer may take the whole
+// timeout, and a signal meanwhile must not leave raw mode. From then on a
+// position report, however late, is no key; without an answer the display
+// draws at the terminal's cursor.
+bool ConsoleSession::ask_start_position(int& line, int& column) {
+  if (terminal_keys_ != nullptr) terminal_keys_->expect_position_reports();
   if (terminal_->ask_start_position(line, column, options_.position_timeout_ms) && line >= 1 &&
       column >= 1) {
-    start_line_ = std::min(line, height_);
-    start_column_ = std::min(column, width_);
+    line = std::min(line, height_);
+    column = std::min(column, width_);
+    return true;
   }
+  if (terminal_->display() != nullptr) terminal_->display()->draw_at_cursor();
+  return false;
 }
 
 void ConsoleSession::wire_objects() {
-  screen_ = std::make_unique<Screen>(width_, height_, terminal_->display());
+  platform::Display* display = terminal_->display();
   if (!routes_.screen_route()) {
     stream_ = std::make_unique<platform::OutputStream>(options_.stdout_fd, routes_.stdout_tty);
+    // A terminal without screen handling shows the text in its own set.
+    if (routes_.stdout_tty) {
+      stream_glyphs_ = std::make_unique<platform::StreamGlyphs>(*stream_, charset());
+      display = stream_glyphs_.get();
+    }
   }
-  console_ = std::make_unique<Console>(*screen_, stream_.get(), start_line_, start_column_);
+  screen_ = std::make_unique<Screen>(width_, height_, display);
+  console_ = std::make_unique<Console>(*screen_, stream_.get());
+  if (routes_.screen_route()) {
+    console_->ask_start_when_needed(
+        [this](int& line, int& column) { return ask_start_position(line, column); });
+  }
   platform::TerminalSession& session = *terminal_;
   auto interrupted = [&session] { return session.take_interrupt(); };
   if (terminal() != nullptr) {
     platform::TerminalKeys::Options key_options;
     key_options.interrupted = interrupted;
     key_options.utf8 = terminal_utf8_;
-    keys_ = std::make_unique<platform::TerminalKeys>(session, key_options);
+    auto keys = std::make_unique<platform::TerminalKeys>(session, key_options);
+    terminal_keys_ = keys.get();
+    keys_ = std::move(keys);
   } else {
     keys_ = std::make_unique<platform::StdinKeys>(
         options_.stdin_fd, interrupted, [&session](int fd) { return session.wait_readable(fd); },

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/terminal_charset.h"
 #include "services/console/console.h"
 #include "services/console/screen.h"
 
@@ -19,8 +20,10 @@ namespace dbfpeek {
 namespace platform {
 class KeySource;
 class Terminal;
+class TerminalKeys;
 class TerminalSession;
 class OutputStream;
+class StreamGlyphs;
 }  // namespace platform
 
 struct ConsoleSessionOptions {
@@ -30,8 +33,9 @@ struct ConsoleSessionOptions {
   std::optional<std::string> term;
   // Whether the locale's character set is UTF-8; nothing: ask the locale.
   std::optional<bool> utf8;
-  // How long the start position is waited for.
-  int position_timeout_ms = 200;
+  // How long the start position is waited for: a link of about a second's
+  // round trip still answers in time.
+  int position_timeout_ms = 1500;
   bool install_signal_handlers = true;
 };
 
@@ -72,23 +76,25 @@ class ConsoleSession {
   void make_display();
   void fill_restore_record();
   void install_handlers();
-  void ask_start_position();
+  bool ask_start_position(int& line, int& column);
   void wire_objects();
+  // The terminal's character set, as the options or the locale say.
+  platform::TerminalCharset charset() const;
 
   ConsoleSessionOptions options_;
   Routes routes_;
   int width_;
   int height_;
-  int start_line_ = 1;
-  int start_column_ = 1;
   // The terminal takes UTF-8 (and sends typed characters in it).
   bool terminal_utf8_ = false;
   bool restored_ = false;
   std::unique_ptr<platform::TerminalSession> terminal_;
   std::unique_ptr<platform::OutputStream> stream_;
+  std::unique_ptr<platform::StreamGlyphs> stream_glyphs_;
   std::unique_ptr<Screen> screen_;
   std::unique_ptr<Console> console_;
   std::unique_ptr<platform::KeySource> keys_;
+  platform::TerminalKeys* terminal_keys_ = nullptr;  // keys_, when they come from the terminal
 };
 
 }  // namespace dbfpeek

@@ -10,13 +10,8 @@
 
 namespace dbfpeek {
 
-namespace {
-// The lines the viewer's pages are made for: 24 printed lines and one below.
-constexpr int layout_print_lines = 24;
-}  // namespace
-
 GridSize grid_size_for(int lines, int columns) {
-  if (lines == layout_print_lines) lines = layout_print_lines + 1;
+  if (lines == standard_print_lines) lines = standard_print_lines + 1;
   return GridSize{std::clamp(columns, 1, max_grid_width), std::clamp(lines, 2, max_grid_height)};
 }
 

@@ -28,6 +28,11 @@ enum class CursorShape { underline, block };
 constexpr int max_grid_width = 1000;
 constexpr int max_grid_height = 500;
 
+// The print area every layout of the viewer is made for: 24 lines of 80
+// columns, with one more line below it.
+inline constexpr int standard_print_lines = 24;
+inline constexpr int standard_print_columns = 80;
+
 struct GridSize {
   int width;
   int height;

@@ -108,7 +108,8 @@ void expect_nothing_else_changed(const PtySession& term) {
 void expect_restored(PtySession& term, const Viewport& v, int height, int line, int column) {
   expect_settings_restored(term);
   const int rows = term.rows();
-  if (column > v.columns) {
+  // The shell goes on at the start of a line of its own.
+  if (column > 1) {
     ++line;
     column = 1;
   }

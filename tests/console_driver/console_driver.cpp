@@ -65,6 +65,8 @@ int run(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   ConsoleSession session;
   dbfpeek::Console& console = session.console();
+  // The steps start where the terminal's cursor stands: asked for at once.
+  console.take_start();
   if (mode == "random" && argc > 4) {
     const auto ops = dbfpeek::testing::make_console_ops(
         static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10)), std::atoi(argv[3]),

@@ -69,6 +69,16 @@ TEST_F(CodePages, WindowsTableShowsItsLettersOnUtf8Terminal) {
   EXPECT_EQ(testing::first_unexpected_sequence(run.raw_output()), "");
 }
 
+// TERM=dumb on a terminal: no screen handling, but the text in the
+// terminal's character set all the same.
+TEST_F(CodePages, WindowsTableShowsItsLettersOnADumbTerminal) {
+  dir.write("PLACE.DBF", build_table(place_table(0x57)));
+  PtySession run(options("PLACE", {"TERM=dumb"}));
+  EXPECT_EQ(record_row(run), "LUGAR      Alto da Nação");
+  run.send("n");
+  ASSERT_TRUE(run.wait_exit());
+}
+
 TEST_F(CodePages, DriverZeroShowsCodePage437) {
   dir.write("PLACE.DBF", build_table(place_table(0)));
   PtySession run(options("PLACE"));

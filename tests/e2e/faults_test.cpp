@@ -103,7 +103,7 @@ TEST_F(Faults, KeysFromTheTerminalWhileStandardOutputRefusesWrites) {
     PtyOptions o = options({"sales"});
     o.stdout_path = out;
     PtySession run(o);
-    ASSERT_TRUE(run.wait_for_output("\x1b[6n"));
+    ASSERT_TRUE(wait_for_raw_mode(run));
     run.send("yg2\rn");
     ASSERT_TRUE(run.wait_exit()) << out;
     EXPECT_EQ(run.exit_code(), 0) << out;
@@ -272,27 +272,34 @@ TEST_F(Faults, SixtyFourMegabytesOfAddressSpace) {
 // --- A terminal that does not answer ----------------------------------------
 
 TEST_F(Faults, TerminalThatNeverAnswersThePositionQuery) {
-  // The start position is then line 1, column 1 (the trap's line shows it),
-  // and a key typed while the program waited for the answer is kept.
+  // Output before the first clear asks where the cursor stands; without an
+  // answer the trap's line is drawn at the terminal's cursor, under the
+  // command, and the line the shell goes on at follows it.
   {
     PtyOptions o = options({"missing"});
     o.answer_cursor_query = false;
-    o.before_start = "\x1b[5;1H";
+    o.before_start = "earlier output\r\n$ dbfpeek missing\r\n";
     PtySession run(o);
     ASSERT_TRUE(run.wait_exit());
     EXPECT_EQ(run.exit_code(), 1);
-    EXPECT_EQ(run.row_text(1), padded("Invalid file name -- Program aborted"));
+    EXPECT_EQ(run.row_text(1), padded("earlier output"));
+    EXPECT_EQ(run.row_text(2), padded("$ dbfpeek missing"));
+    EXPECT_EQ(run.row_text(3), padded("Invalid file name -- Program aborted"));
+    EXPECT_EQ(run.cursor_line(), 4);
+    EXPECT_EQ(run.cursor_column(), 1);
+    EXPECT_EQ(first_unexpected_sequence(run.raw_output()), "");
     expect_settings_restored(run);
   }
+  // A run whose first output is a clear never asks.
   {
     PtyOptions o = options({"sales"});
     o.answer_cursor_query = false;
     PtySession run(o);
-    ASSERT_TRUE(run.wait_for_output("\x1b[6n"));
+    ASSERT_TRUE(run.wait_for_text("List records (Y/N)? "));
     run.send("n");
     ASSERT_TRUE(run.wait_exit());
     EXPECT_EQ(run.exit_code(), 0);
-    EXPECT_EQ(run.row_text(14), padded("List records (Y/N)?"));
+    EXPECT_EQ(run.raw_output().find("\x1b[6n"), std::string::npos);
     expect_settings_restored(run);
   }
 }
@@ -320,10 +327,9 @@ std::string long_table() {
 constexpr const char* long_keys = "   y  y  g29\r  ";
 
 // Keys typed before the program has put the terminal in raw mode would be
-// cooked by the terminal (a typed CR arriving as LF): the keys wait for the
-// program's first output, the position query, sent once raw mode is set.
+// echoed by the terminal: the keys wait for raw mode.
 void wait_until_raw(PtySession& run) {
-  ASSERT_TRUE(run.wait_for_output("\x1b[6n"));
+  ASSERT_TRUE(wait_for_raw_mode(run));
 }
 
 bool at_last_question(const PtySession& run) {

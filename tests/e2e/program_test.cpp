@@ -64,13 +64,14 @@ TEST_F(Program, StructureReportAndFirstRecordOnTheTerminal) {
   run.send("n");
   ASSERT_TRUE(run.wait_exit());
   EXPECT_EQ(run.exit_code(), 0);
-  // The last screen stays; the cursor is shown where the shell goes on.
+  // The last screen stays; the cursor is shown where the shell goes on, at
+  // the start of the line under the question.
   EXPECT_EQ(run.row_text(2), padded("NAME       John Smith"));
   EXPECT_TRUE(run.cursor_visible());
   EXPECT_FALSE(run.alt_screen());
   EXPECT_FALSE(run.any_attributes());
-  EXPECT_EQ(run.cursor_line(), 6);
-  EXPECT_EQ(run.cursor_column(), 43);
+  EXPECT_EQ(run.cursor_line(), 7);
+  EXPECT_EQ(run.cursor_column(), 1);
   EXPECT_EQ(testing::first_unexpected_sequence(run.raw_output()), "");
 }
 
@@ -199,23 +200,26 @@ TEST_F(Program, RedirectedInputEndingWhileALineIsTyped) {
 }
 
 TEST_F(Program, DumbTerminalGetsNoControlsFromTheTable) {
-  // TERM=dumb takes the stream route onto the terminal itself: the table's
-  // controls are written as '?', the line ends as they are. The 8-bit
-  // controls (CSI, OSC, ST and the rest of 0x80 to 0x9F) act on terminals
-  // that honour C1 controls, so they are stood in for too; 0xA0 and above
-  // are characters and pass.
+  // TERM=dumb takes the stream route onto the terminal itself: the line ends
+  // are as on the stream, and the table's bytes are shown in the terminal's
+  // character set (UTF-8 here) as on the screen: its controls and the bytes
+  // above 127 as the code page's glyphs, so that none can drive the
+  // terminal. The 8-bit controls (CSI, OSC, ST and the rest of 0x80 to 0x9F)
+  // are glyphs of the page too, and the page's 0xFF (a no-break space) shows
+  // as a blank, as on the screen.
   struct Case {
     const char* what;
     std::string value;
     std::string line;
   };
   const Case cases[] = {
-      {"ESC, SO and backspace", " \x1b[31mred\x0e\x08x", "V          ?[31mred??x\r\n"},
+      {"ESC, SO and backspace", " \x1b[31mred\x0e\x08x",
+       "V          \u2190[31mred\u266b\u25d8x\r\n"},
       {"8-bit CSI, OSC, ST and 0x80",
        " \x9b"
        "2J\x9d"
        "0;t\x9c\x80\xa0\xff",
-       "V          ?2J?0;t??\xa0\xff\r\n"},
+       "V          \u00a22J\u00a50;t\u00a3\u00c7\u00e1 \r\n"},
   };
   for (const Case& c : cases) {
     TableSpec t;
@@ -232,9 +236,11 @@ TEST_F(Program, DumbTerminalGetsNoControlsFromTheTable) {
     ASSERT_TRUE(run.wait_exit()) << c.what;
     const std::string& out = run.raw_output();
     EXPECT_EQ(out.find('\x1b'), std::string::npos) << c.what;
-    for (const char b : out) {
-      const auto u = static_cast<unsigned char>(b);
-      EXPECT_FALSE(u >= 0x80 && u <= 0x9F) << c.what << ": byte " << static_cast<int>(u);
+    // No C1 control: 0xC2 0x80 to 0xC2 0x9F in UTF-8.
+    for (size_t i = 0; i + 1 < out.size(); ++i) {
+      const auto lead = static_cast<unsigned char>(out[i]);
+      const auto next = static_cast<unsigned char>(out[i + 1]);
+      EXPECT_FALSE(lead == 0xC2 && next >= 0x80 && next <= 0x9F) << c.what << " at " << i;
     }
     EXPECT_NE(out.find(c.line), std::string::npos) << c.what;
   }

@@ -55,10 +55,15 @@ TEST_F(Scenarios, FortyColumnsMoveItemsThatDoNotFit) {
                sales_record("Mary Major", "230.00", 'F')};
   dir.write("SALES.DBF", build_table(t));
   PtySession run(options({"sales"}, 20, 40));
-  ASSERT_TRUE(run.wait_for_text(texts::list_records_prompt));
-  // 23 lines on a print area of 19: the first four scrolled away. The
-  // right labels and the decimals no longer fit and start new lines.
-  const char* report[] = {
+  // The right labels and the decimals no longer fit and start new lines, and
+  // the lines they take are counted: the report's first page holds its
+  // heading and one field, and pauses where the print area of 19 lines
+  // has no room for the next field and the pause.
+  const char* first_page[] = {
+      "SALES.DBF",
+      "DBF Version  3",
+      "",
+      "Total Records....  2",
       "Memo Flag........  Off",
       "Record Size......  38",
       "Production MDX...  Off",
@@ -71,6 +76,18 @@ TEST_F(Scenarios, FortyColumnsMoveItemsThatDoNotFit) {
       "ec    Index",
       "    1  NAME        Character     30",
       "               N",
+      "",
+      "Press any key to continue....",
+      "",
+      "",
+  };
+  ASSERT_TRUE(run.wait_for_text("Press any key to continue...."));
+  for (int line = 1; line <= 20; ++line) {
+    EXPECT_EQ(trimmed(run.row_text(line)), first_page[line - 1]) << "line " << line;
+  }
+  run.send(" ");
+  ASSERT_TRUE(run.wait_for_text("List records (Y/N)?"));
+  const char* second_page[] = {
       "    2  AMOUNT      Numeric        6",
       "      2        N",
       "    3  PAID        Logical        1",
@@ -78,10 +95,9 @@ TEST_F(Scenarios, FortyColumnsMoveItemsThatDoNotFit) {
       "                  ** Total **    38",
       "",
       "List records (Y/N)?",
-      "",
   };
-  for (int line = 1; line <= 20; ++line) {
-    EXPECT_EQ(trimmed(run.row_text(line)), report[line - 1]) << "line " << line;
+  for (int line = 1; line <= 7; ++line) {
+    EXPECT_EQ(trimmed(run.row_text(line)), second_page[line - 1]) << "line " << line;
   }
   run.send("y");
   ASSERT_TRUE(run.wait_for_text("Continue"));

@@ -142,6 +142,98 @@ INSTANTIATE_TEST_SUITE_P(Terminals, WholePages, ::testing::Values(24, 25),
                            return "Lines" + std::to_string(info.param);
                          });
 
+// A text with every run of blanks made one blank, and none at either end.
+std::string words_of(std::string_view text) {
+  std::string out;
+  for (char ch : text) {
+    if (ch == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += ch;
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// The screen's rows as one text of words: a row whose last cell is filled
+// goes on in the next row (a line broken at the right edge), any other row
+// ends with a blank (a line end, or an item moved on by the fit test).
+std::string screen_words(const PtySession& run, int last_line = 0) {
+  std::string joined;
+  for (int line = 1; line <= (last_line > 0 ? last_line : run.rows()); ++line) {
+    const std::string row = run.row_bytes(line);
+    joined += row;
+    if (row.empty() || row.back() == ' ') joined += ' ';
+  }
+  return " " + words_of(joined) + " ";
+}
+
+struct SmallTerminal {
+  int rows;
+  int columns;
+};
+
+class SmallTerminals : public Sizes, public ::testing::WithParamInterface<SmallTerminal> {};
+
+// Every line of the standard pages of the report and of records 1 and 2
+// stands on the terminal at some wait, heading included: the pages pause
+// where the print area is full, lines that wrap count as the lines they
+// take, and a record's every page starts with its heading.
+TEST_P(SmallTerminals, ShowEveryLineOfEveryPageBeforeItLeaves) {
+  const SmallTerminal size = GetParam();
+  std::vector<std::string> expected;
+  const std::vector<Key> keys = whole_run_keys();
+  for (size_t typed = 0; typed < 6; ++typed) {
+    for (const std::string& line : screen_at(keys, typed)) {
+      if (!line.empty()) expected.push_back(words_of(line));
+    }
+  }
+  PtySession run(options({"wide"}, size.rows, size.columns));
+  std::string seen;
+  std::string last_screen;
+  int records_shown = 0;
+  bool in_records = false;
+  for (int wait = 0; records_shown < 2; ++wait) {
+    ASSERT_LT(wait, 100) << run.screen_text();
+    // A wait: the screen has changed and the cursor stands after a question
+    // or the pause text on its line.
+    std::string key;
+    const bool waiting = run.wait_for([&] {
+      if (run.screen_text() == last_screen) return false;
+      const std::string at = screen_words(run, run.cursor_line());
+      if (at.ends_with(pause_text + " ")) {
+        key = " ";
+      } else if (at.ends_with("List records (Y/N)? ")) {
+        key = "y";
+      } else if (at.ends_with("Num)? ")) {
+        key = records_shown == 0 ? "y" : "n";
+      } else {
+        return false;
+      }
+      return true;
+    });
+    ASSERT_TRUE(waiting) << "wait " << wait << ":\n" << run.screen_text();
+    last_screen = run.screen_text();
+    seen += screen_words(run);
+    if (in_records) {
+      EXPECT_EQ(run.row_text(1).rfind("Record Number", 0), 0u) << run.screen_text();
+    }
+    if (key == "y" && !in_records) in_records = true;
+    if (screen_words(run, run.cursor_line()).ends_with("Num)? ")) ++records_shown;
+    run.send(key);
+  }
+  ASSERT_TRUE(run.wait_exit());
+  for (const std::string& line : expected) {
+    EXPECT_NE(seen.find(" " + line + " "), std::string::npos) << "never shown: " << line;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, SmallTerminals,
+                         ::testing::Values(SmallTerminal{23, 80}, SmallTerminal{20, 80},
+                                           SmallTerminal{24, 60}, SmallTerminal{12, 40}),
+                         [](const ::testing::TestParamInfo<SmallTerminal>& info) {
+                           return std::to_string(info.param.columns) + "x" +
+                                  std::to_string(info.param.rows);
+                         });
+
 // Waits until the program has repainted the terminal since the output's
 // size was `from` (a repaint clears the screen first) and `shows` holds: the
 // emulator's own reflow of a resized screen does not count.
@@ -165,8 +257,8 @@ TEST_F(Sizes, ShrinkingWhileAPageWaitsShowsThePromptOnTheLastLines) {
   })) << run.screen_text();
   EXPECT_EQ(run.cursor_line(), 20);
   // The next screen is laid out for 20 lines: the print area is 19 lines.
-  // The structure's second page fits in it; a record's first page scrolls
-  // by five lines.
+  // The structure's second page fits in it; a record's first page holds
+  // its heading and 16 fields, and pauses on the print area's last line.
   run.send(" ");
   const std::vector<std::string> second = screen_at(whole_run_keys(), 1);
   ASSERT_TRUE(run.wait_for([&] { return trimmed_row(run, 19) == "List records (Y/N)?"; }));
@@ -176,9 +268,10 @@ TEST_F(Sizes, ShrinkingWhileAPageWaitsShowsThePromptOnTheLastLines) {
   run.send("y");
   const std::vector<std::string> record = screen_at(whole_run_keys(), 2);
   ASSERT_TRUE(run.wait_for([&] { return trimmed_row(run, 19) == pause_text; }));
-  for (int line = 1; line <= 19; ++line) {
-    EXPECT_EQ(trimmed_row(run, line), record[static_cast<size_t>(line + 4)]);
+  for (int line = 1; line <= 17; ++line) {
+    EXPECT_EQ(trimmed_row(run, line), record[static_cast<size_t>(line - 1)]);
   }
+  EXPECT_EQ(trimmed_row(run, 18), "");
   EXPECT_EQ(trimmed_row(run, 20), "");
   EXPECT_NE(run.raw_output().find("\x1b[1;19r"), std::string::npos);
   run.send("n");
@@ -218,6 +311,31 @@ TEST_F(Sizes, GrowingGivesTheWholeLayoutFromTheNextClearedScreenOn) {
   run.signal(SIGTERM);
   ASSERT_TRUE(run.wait_exit());
   EXPECT_EQ(run.exit_signal(), SIGTERM);
+}
+
+// After a shrink the grid keeps its 80 columns until the next clear: an
+// answer typed past the terminal's right edge is shown with the columns that
+// end at its cursor.
+TEST_F(Sizes, ATypedAnswerStaysInViewAfterAShrink) {
+  PtySession run(options({}, 25));
+  ASSERT_TRUE(run.wait_for_text("Enter .DBF File Name: "));
+  const size_t resized = run.raw_output().size();
+  run.resize(25, 40);
+  ASSERT_TRUE(repainted_to(run, resized, [&] { return run.cursor_visible(); }));
+  const std::string answer = "abcdefghijklmnopqrstuvwxyz0123";  // columns 23 to 52
+  run.send(answer);
+  ASSERT_TRUE(run.wait_for([&] {
+    return run.cursor_visible() && run.cursor_line() == 1 && run.cursor_column() == 40 &&
+           run.row_text(1) == "le Name: " + answer + " ";
+  })) << run.screen_text();
+  // Back at the start of the answer, the columns from the left again.
+  run.send("\x1b[H");
+  ASSERT_TRUE(run.wait_for([&] {
+    return run.cursor_column() == 23 &&
+           run.row_text(1) == "Enter .DBF File Name: " + answer.substr(0, 18);
+  })) << run.screen_text();
+  run.signal(SIGTERM);
+  ASSERT_TRUE(run.wait_exit());
 }
 
 // Whether anything but a blank ever stood on `line` of a terminal of `rows`
@@ -379,9 +497,10 @@ inline void PrintTo(const SignalCase& c, std::ostream* os) {
 class SignalWhileTyping : public Sizes, public ::testing::WithParamInterface<SignalCase> {};
 
 // An answer is typed and the edit position moved back to its start: a signal
-// that ends or stops the program gives the terminal back with the cursor
-// after the answer, where the shell's message then goes.
-TEST_P(SignalWhileTyping, PutsTheCursorAfterTheAnswer) {
+// that ends or stops the program gives the terminal back with the cursor at
+// the start of the line after the answer, where the shell's message then
+// goes.
+TEST_P(SignalWhileTyping, PutsTheCursorUnderTheAnswer) {
   const SignalCase& c = GetParam();
   PtySession run(options({}, 25));
   ASSERT_TRUE(run.wait_for_text(texts::file_name_prompt));
@@ -396,7 +515,7 @@ TEST_P(SignalWhileTyping, PutsTheCursorAfterTheAnswer) {
     // Given back for the stop (its process group is orphaned here, so it
     // goes on at once and sets the terminal up again).
     ASSERT_TRUE(run.wait_for([&] {
-      return run.raw_output().find("\x1b[25;1H\x1b[2K\x1b[1;26H", before) != std::string::npos;
+      return run.raw_output().find("\x1b[25;1H\x1b[2K\x1b[2;1H", before) != std::string::npos;
     }));
     ASSERT_TRUE(run.wait_for([&] { return run.cursor_visible() && run.cursor_column() == 23; }));
     run.signal(SIGTERM);
@@ -404,8 +523,8 @@ TEST_P(SignalWhileTyping, PutsTheCursorAfterTheAnswer) {
   ASSERT_TRUE(run.wait_exit());
   EXPECT_EQ(run.exit_signal(), c.signal == SIGTSTP ? SIGTERM : c.signal);
   EXPECT_TRUE(run.cursor_visible());
-  EXPECT_EQ(run.cursor_line(), 1);
-  EXPECT_EQ(run.cursor_column(), 26);
+  EXPECT_EQ(run.cursor_line(), 2);
+  EXPECT_EQ(run.cursor_column(), 1);
   EXPECT_EQ(trimmed_row(run, 1), "Enter .DBF File Name: abc");
 }
 

@@ -140,6 +140,11 @@ PtySession::PtySession(const PtyOptions& options)
     ADD_FAILURE() << "openpty: " << std::strerror(errno);
     return;
   }
+  if (!options.typed_before_start.empty() &&
+      ::write(master_, options.typed_before_start.data(), options.typed_before_start.size()) !=
+          static_cast<ssize_t>(options.typed_before_start.size())) {
+    ADD_FAILURE() << "typing before the start: " << std::strerror(errno);
+  }
   pid_ = fork();
   if (pid_ == 0) {
     // As a shell's job: a session of its own, the pty its controlling
@@ -449,6 +454,13 @@ void expect_settings_restored(const PtySession& run, const std::string& what) {
   EXPECT_TRUE(settings.c_lflag & ICANON) << what;
   EXPECT_TRUE(settings.c_lflag & ISIG) << what;
   EXPECT_TRUE(settings.c_oflag & OPOST) << what;
+}
+
+bool wait_for_raw_mode(PtySession& run) {
+  return run.wait_for([&run] {
+    termios settings{};
+    return run.terminal_settings(settings) && (settings.c_lflag & (ICANON | ECHO)) == 0;
+  });
 }
 
 }  // namespace dbfpeek::testing

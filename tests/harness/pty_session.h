@@ -47,6 +47,10 @@ struct PtyOptions {
   // Bytes fed to the emulator before the program starts, e.g. "\x1b[5;1H" so
   // that the program's start position is line 5.
   std::string before_start;
+  // Bytes typed on the keyboard before the program starts: the pty's own
+  // line rules (canonical mode, CR to NL) take them until the program sets
+  // its modes.
+  std::string typed_before_start;
   bool answer_cursor_query = true;
   int default_timeout_ms = 10000;
   // The size the pty tells the program, when it is not the emulator's (0:
@@ -172,6 +176,10 @@ class PtySession {
 // other than BEL, CR and LF. Returns a description of the first one, or the
 // empty string when all are allowed.
 std::string first_unexpected_sequence(std::string_view bytes);
+
+// Waits until the program has set the pty's raw mode (no canonical input,
+// no echo): keys sent from then on reach it as typed.
+bool wait_for_raw_mode(PtySession& run);
 
 // Expects the pty's own settings back, as a shell needs them: echo, line
 // editing, signal keys and output processing. `what` names the case.

@@ -1,4 +1,5 @@
-// Runs the viewer in the test's own process: an in-memory 80 by 25 screen,
+// Runs the viewer in the test's own process: an in-memory 80 by 25 screen (or
+// one of another size),
 // scripted keys, the real file channel. The run stops when the viewer ends
 // or when it waits for a key after the script has run out.
 #pragma once
@@ -25,7 +26,7 @@ constexpr int still_waiting = -1;
 
 struct ViewerOutcome {
   int status = still_waiting;      // exit status, or still_waiting
-  std::vector<std::string> lines;  // the 25 screen lines, trailing blanks removed
+  std::vector<std::string> lines;  // the screen's lines, trailing blanks removed
   int cursor_line = 0;
   int cursor_column = 0;
   std::optional<int> uncaught_error;  // a ViewerError that left the trap
@@ -39,8 +40,10 @@ inline std::vector<std::string> trimmed_lines(const Screen& screen) {
   return lines;
 }
 
-inline ViewerOutcome run_viewer_with(std::vector<std::string> args, std::vector<Key> keys) {
-  Screen screen(80, 25);
+// `grid`: the screen's size, 80 by 25 unless given.
+inline ViewerOutcome run_viewer_with(std::vector<std::string> args, std::vector<Key> keys,
+                                     GridSize grid = {80, 25}) {
+  Screen screen(grid.width, grid.height);
   Console console(screen, nullptr);
   ScriptedKeys source(std::move(keys));
   KeyboardInput keyboard(std::move(args), console, source);

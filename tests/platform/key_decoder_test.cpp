@@ -329,6 +329,37 @@ TEST(KeyDecoderTiming, SequencesSplitAcrossReads) {
   }
 }
 
+// Once the position has been asked for, every answer is dropped whatever its
+// numbers, split across reads or sent twice; before that ESC [ 1 ; 5 R is
+// Ctrl+F3 as xterm sends it, and an answer no key has the form of (a column
+// above 8) is dropped all the same.
+TEST(KeyDecoderSequences, PositionReportsAreNoKeys) {
+  const struct {
+    const char* what;
+    bool asked;
+    std::vector<std::string> pieces;
+    std::vector<Key> keys;
+  } cases[] = {
+      {"column 10", true, {"\x1b[1;10Rx"}, {ch('x')}},
+      {"column 5", true, {"\x1b[1;5Rx"}, {ch('x')}},
+      {"line 12", true, {"\x1b[12;1Rx"}, {ch('x')}},
+      {"split in two", true, {"\x1b[6", ";1R", "x"}, {ch('x')}},
+      {"sent twice", true, {"\x1b[5;1R\x1b[5;1Rx"}, {ch('x')}},
+      {"Ctrl+F3 before any question", false, {"\x1b[1;5R"}, {ext(96)}},
+      {"column 10 before any question", false, {"\x1b[1;10Rx"}, {ch('x')}},
+  };
+  for (const auto& c : cases) {
+    KeyDecoder decoder;
+    if (c.asked) decoder.expect_position_reports();
+    std::vector<Key> keys;
+    for (const std::string& piece : c.pieces) {
+      decoder.feed(piece);
+      while (auto key = decoder.next()) keys.push_back(*key);
+    }
+    EXPECT_EQ(keys, c.keys) << c.what << " gave " << describe(keys);
+  }
+}
+
 TEST(KeyDecoderTiming, ClearForgetsHeldAndDecodedKeys) {
   KeyDecoder decoder;
   decoder.feed("ab\x1b[1;");

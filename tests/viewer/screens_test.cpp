@@ -1,5 +1,7 @@
 // Whole screens of the viewer on an 80 by 25 screen: the structure report,
 // record screens, paging, the browser's keys and the error lines.
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "platform/key_codes.h"
@@ -206,6 +208,77 @@ TEST_F(Screens, RecordPagingAfter21Fields) {
   out = run(table(narrow_fields(30), "F30.DBF"), " y ");
   EXPECT_EQ(out.lines[1], "F22        x");
   EXPECT_EQ(out.lines[9], "F30        x");
+}
+
+// A print area smaller than the standard one: a page pauses where the next
+// line and the pause would not fit, lines that wrap count as the lines they
+// take, and a record's next page starts with its heading.
+TEST_F(Screens, SmallerPrintAreasPauseWhereTheScreenIsFull) {
+  const std::string f21 = table(narrow_fields(21), "F21.DBF");
+  const std::string f30 = table(narrow_fields(30), "F30.DBF");
+  const std::string pause = "Press any key to continue....";
+  const struct {
+    const char* what;
+    std::string path;
+    GridSize grid;
+    std::string keys;
+    std::vector<std::pair<int, std::string>> lines;  // line number, text
+  } cases[] = {
+      // 80x23: the report's first page holds fields 1 to 12.
+      {"80x23 report",
+       f30,
+       {80, 23},
+       "",
+       {{20, "   12  F12         Character      1               N"}, {21, ""}, {22, pause}}},
+      // A record pauses after field 19, heading and fields filling lines 1
+      // to 20, and shows fields 20 and 21 under its heading.
+      {"80x23 record",
+       f21,
+       {80, 23},
+       " y",
+       {{1, "Record Number  1                       Total  1"},
+        {20, "F19        x"},
+        {21, ""},
+        {22, pause}}},
+      {"80x23 record's last page",
+       f21,
+       {80, 23},
+       " y ",
+       {{1, "Record Number  1                       Total  1"},
+        {2, "F20        x"},
+        {3, "F21        x"},
+        {4, ""},
+        {5, "END OF FILE -- Press any key to exit"}}},
+      // 60 columns: each summary line's value goes on to a line of its own
+      // and counts, so the first page holds fields 1 to 10.
+      {"60x25 report",
+       f30,
+       {60, 25},
+       "",
+       {{3, "Total Records....  1                   Memo Flag........"},
+        {4, "Off"},
+        {12, "Field  Field Name  Type       Width    Dec    Index"},
+        {22, "   10  F10         Character      1               N"},
+        {23, ""},
+        {24, pause}}},
+      // 40x12: a field line takes two lines; four fields and the pause.
+      {"40x12 report's third page",
+       f30,
+       {40, 12},
+       "  ",
+       {{1, "    3  F3          Character      1"},
+        {2, "               N"},
+        {8, "               N"},
+        {9, ""},
+        {10, pause}}},
+  };
+  for (const auto& c : cases) {
+    const ViewerOutcome out = run_viewer_with({c.path}, chars(c.keys), c.grid);
+    EXPECT_EQ(out.status, still_waiting) << c.what;
+    for (const auto& [line, text] : c.lines) {
+      EXPECT_EQ(out.lines[static_cast<size_t>(line - 1)], text) << c.what << ", line " << line;
+    }
+  }
 }
 
 TEST_F(Screens, TypeColumnAndDecimals) {

@@ -91,9 +91,11 @@ unprivileged_run() {
     sh -c 'cd "$HOME/dbfpeek" && make run </dev/null >"$HOME/run.out" 2>"$HOME/run.err"'; then
     local direct
     direct=$(runuser -u "$user" -- sh -c 'cd "$HOME/dbfpeek" && ./build/dbfpeek examples/SALES.DBF </dev/null' | od -c)
-    if [ ! -s "$home/run.err" ] && [ ! -e "$home/asked" ] && [ "$(od -c <"$home/run.out")" = "$direct" ] &&
+    # Standard error holds the one line that says a first build is under way.
+    if [ "$(cat "$home/run.err")" = "dbfpeek: building the program (build/), a first build takes a while" ] &&
+      [ ! -e "$home/asked" ] && [ "$(od -c <"$home/run.out")" = "$direct" ] &&
       grep -q 'BUILD_TESTING:BOOL=OFF' "$home/dbfpeek/build/CMakeCache.txt"; then
-      pass "make run as $user: built without the tests, nothing installed, only the program's output"
+      pass "make run as $user: said it builds, built without the tests, nothing installed, only the program's output"
     else
       fail "make run as $user:" && cat "$home/run.err" "$home/asked" 2>/dev/null
     fi
