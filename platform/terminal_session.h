@@ -11,6 +11,7 @@
 // a redirected standard input.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,30 +29,49 @@ class TerminalSession : public Terminal {
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
-  // The start, step by step, in this order.
-  //
-  // The terminal: standard input and output where they are terminals open
-  // the right way, the controlling terminal for a side that is not. Nothing
-  // is opened when neither is a terminal.
-  void open_terminal(int stdin_fd, bool stdin_tty, int stdout_fd, bool stdout_tty);
-  // Raw mode, when the keys come from the terminal.
-  void enter_raw_mode();
-  // The terminal's lines and columns; false when there is none or it does
-  // not tell.
-  bool size(int& lines, int& columns) const;
-  // The display that mirrors a grid of width x height onto the terminal.
-  TerminalDisplay& make_display(int width, int height, TerminalCharset charset, bool linux_console);
-  // What a signal handler needs to give the terminal back: the descriptors
-  // and the start settings (the screen's undo follows with each update).
-  void fill_restore_record();
-  // `sigint_is_break`: SIGINT is the break key rather than an end.
-  void install_handlers(bool sigint_is_break);
-  // Where the cursor stands (CSI 6n), waited for at most timeout_ms; false
-  // without an answer, or when nothing is drawn on the terminal.
-  bool ask_start_position(int& line, int& column, int timeout_ms);
+  // How the start goes.
+  struct Start {
+    int stdin_fd = 0;
+    bool stdin_tty = false;
+    int stdout_fd = 1;
+    bool stdout_tty = false;
+    // The grid's size for the terminal's lines and columns; kept as given
+    // when the terminal does not tell.
+    std::function<void(int lines, int columns, int& width, int& height)> fit_grid;
+    int width = 80;
+    int height = 25;
+    // Whether a display draws the grid on the terminal, in which glyphs.
+    bool draw = true;
+    TerminalCharset charset;
+    bool linux_console = false;
+    bool install_handlers = true;
+    bool sigint_is_break = true;  // SIGINT is the break key rather than an end
+    int position_timeout_ms = 200;
+  };
+  // What the start found.
+  struct Started {
+    int width = 80;
+    int height = 25;
+    // Where the cursor stood (CSI 6n); 0 when the terminal did not say.
+    int line = 0;
+    int column = 0;
+  };
+
+  // The whole start, in the one order that leaves no moment in which a
+  // signal finds the terminal changed and cannot give it back: the terminal
+  // (standard input and output where they are terminals open the right way,
+  // the controlling terminal for a side that is not; nothing when neither is
+  // a terminal), its size and the display; then the restore record and the
+  // handlers; only then raw mode and the position question, the first
+  // changes to the terminal. Called once.
+  Started start(const Start& how);
 
   // Whether a terminal is open.
   bool has_terminal() const { return tty_ != nullptr; }
+  // Whether the keys come from the terminal and it can be read. A keyboard
+  // terminal open only for writing, with no controlling terminal to read
+  // instead, is not one: its keys are an empty input.
+  bool has_keyboard() const;
   TerminalDisplay* display() { return display_.get(); }
 
   // The main-line step: applies the stop, the resume and the resize the
@@ -84,6 +104,12 @@ class TerminalSession : public Terminal {
   void end();
 
  private:
+  void open_terminal(int stdin_fd, bool stdin_tty, int stdout_fd, bool stdout_tty);
+  void make_display(int width, int height, TerminalCharset charset, bool linux_console);
+  void fill_restore_record();
+  void install_handlers(bool sigint_is_break);
+
+  bool started_ = false;
   bool keys_from_terminal_ = false;
   bool handlers_installed_ = false;
   bool ended_ = false;

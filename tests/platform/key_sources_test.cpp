@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/signals.h"
+#include "platform/restore_record.h"
 #include "platform/stdin_keys.h"
 #include "platform/terminal_keys.h"
 #include "tests/harness/test_keys.h"
