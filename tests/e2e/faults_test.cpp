@@ -487,6 +487,17 @@ TEST_F(Faults, TerminalThatNeverAnswersThePositionQuery) {
     EXPECT_EQ(run.row_text(14), padded("List records (Y/N)?"));
     expect_settings_restored(run);
   }
+  // An ending signal while the answer is waited for gives the settings back.
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
+    PtyOptions o = options({"sales"});
+    o.answer_cursor_query = false;
+    PtySession run(o);
+    ASSERT_TRUE(run.wait_for_output("\x1b[6n"));
+    run.signal(sig);
+    ASSERT_TRUE(run.wait_exit());
+    EXPECT_EQ(run.exit_signal(), sig);
+    expect_settings_restored(run, strsignal(sig));
+  }
 }
 
 // --- Signals ----------------------------------------------------------------
