@@ -1,8 +1,8 @@
 // The terminal session: everything the program does to the terminal, and its
-// undo. It opens the terminal, sets raw mode (and takes it back), makes the
-// display that sets the screen modes (and composes their undo), fills the
-// restore record the signal handlers use and installs them, asks for the
-// start position, and gives the terminal back at the end.
+// undo. Its start opens the terminal, makes the display that sets the screen
+// modes (and composes their undo), fills the restore record the signal
+// handlers use and installs them, and then sets raw mode and asks for the
+// start position; it gives the terminal back at the end.
 //
 // It is the only code that writes the restore record or takes the signals'
 // flags. The handlers only restore-and-die or set flags; apply_signals() is

@@ -147,6 +147,7 @@ void wait_until_raw(PtySession& run) {
 PtyOptions with_fault(PtyOptions o, const std::string& fault) {
   o.env.push_back(std::string("LD_PRELOAD=") + DBFPEEK_HOST_FAULTS);
   o.env.push_back("DBFPEEK_FAULT=" + fault);
+  o.env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
   return o;
 }
 
@@ -266,7 +267,7 @@ TEST_F(Faults, SignalRightAfterTheFirstChangeOfTheSettingsGivesThemBack) {
 TEST_F(Faults, StackOverflowGivesTheTerminalBack) {
   // The handler of the fault has a stack of its own to run on.
   PtyOptions o = with_fault(options({"sales"}), "overflow_stack");
-  o.env.push_back("ASAN_OPTIONS=detect_leaks=0:handle_segv=0");
+  o.env.back() = "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0:handle_segv=0";
   PtySession run(o);
   ASSERT_TRUE(run.wait_exit());
   EXPECT_EQ(run.exit_signal(), SIGSEGV);
