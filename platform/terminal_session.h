@@ -35,11 +35,11 @@ class TerminalSession : public Terminal {
     bool stdin_tty = false;
     int stdout_fd = 1;
     bool stdout_tty = false;
-    // The grid's size for the terminal's lines and columns; kept as given
-    // when the terminal does not tell.
+    // The grid's size for the terminal's lines and columns; width and
+    // height as given when the terminal does not tell.
     std::function<void(int lines, int columns, int& width, int& height)> fit_grid;
-    int width = 80;
-    int height = 25;
+    int width = 0;
+    int height = 0;
     // Whether a display draws the grid on the terminal, in which glyphs.
     bool draw = true;
     TerminalCharset charset;
@@ -50,8 +50,8 @@ class TerminalSession : public Terminal {
   };
   // What the start found.
   struct Started {
-    int width = 80;
-    int height = 25;
+    int width = 0;
+    int height = 0;
     // Where the cursor stood (CSI 6n); 0 when the terminal did not say.
     int line = 0;
     int column = 0;
