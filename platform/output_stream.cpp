@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include "platform/key_codes.h"
@@ -17,6 +18,13 @@ bool write_all(int fd, const char* data, size_t size) {
     ssize_t n = ::write(fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
+      // A descriptor left non-blocking by whoever shares it (a shell, a
+      // pager): no room now, so wait until there is.
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        pollfd room{fd, POLLOUT, 0};
+        if (::poll(&room, 1, -1) < 0 && errno != EINTR) return false;
+        continue;
+      }
       return false;
     }
     data += n;

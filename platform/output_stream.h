@@ -81,8 +81,9 @@ class OutputStream {
   std::size_t used_ = 0;
 };
 
-// Writes all bytes to fd, retrying after signals and short writes; false when
-// the descriptor refuses them. Async-signal-safe.
+// Writes all bytes to fd, retrying after signals and short writes, and
+// waiting for room on a non-blocking descriptor; false when the descriptor
+// refuses them. Async-signal-safe.
 bool write_all(int fd, const char* data, size_t size);
 
 }  // namespace dbfpeek::platform

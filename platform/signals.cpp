@@ -1,16 +1,14 @@
-// The restore record, the signal handlers and the wake pipe.
+// The signal table and its handlers.
 #include "platform/signals.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/output_stream.h"
+#include "platform/restore_record.h"
+#include "platform/wake_pipe.h"
 
 namespace dbfpeek::platform {
 namespace {
@@ -26,6 +24,10 @@ enum class Action {
   resize,
   ignore,
 };
+
+// The row of every real-time signal, SIGRTMIN to SIGRTMAX (numbers the C
+// library fixes only at run time).
+constexpr int real_time_signals = -1;
 
 struct Handled {
   int signal;
@@ -48,12 +50,14 @@ constexpr Handled handled_signals[] = {
     {SIGPOLL, Action::restore_and_die},
     {SIGPWR, Action::restore_and_die},
     {SIGSTKFLT, Action::restore_and_die},
+    {real_time_signals, Action::restore_and_die},
     {SIGSEGV, Action::restore_and_crash},
     {SIGBUS, Action::restore_and_crash},
     {SIGFPE, Action::restore_and_crash},
     {SIGILL, Action::restore_and_crash},
     {SIGABRT, Action::restore_and_crash},
     {SIGSYS, Action::restore_and_crash},
+    {SIGTRAP, Action::restore_and_crash},
     {SIGINT, Action::interrupt},
     {SIGTSTP, Action::stop},
     {SIGCONT, Action::resume},
@@ -63,7 +67,6 @@ constexpr Handled handled_signals[] = {
     {SIGXFSZ, Action::ignore},
     {SIGPIPE, Action::ignore},
 };
-constexpr int signal_count = sizeof(handled_signals) / sizeof(handled_signals[0]);
 
 // The flags of the actions the main line applies.
 constexpr unsigned flag_of(Action action) {
@@ -85,87 +88,71 @@ constexpr bool needs_terminal(Action action) {
   return flag_of(action) != 0;
 }
 
-// The longest restore sequence is well under this: a reset scroll region, two
-// cursor moves, an erase, a cursor shape and the cursor shown.
-constexpr size_t restore_capacity = 128;
+// The actions that take the place of one that ends or stops the process:
+// such a signal found ignored at start stays ignored, as the shell or nohup
+// that ignored it relies on.
+constexpr bool takes_over_an_end(Action action) {
+  return action == Action::restore_and_die || action == Action::interrupt || action == Action::stop;
+}
 
-struct RestoreBytes {
-  char bytes[restore_capacity];
-  size_t size = 0;
-};
-
-// The one mutable global of the program: signal handlers can reach nothing
-// else. The settings are written by the main thread before they are marked
-// known; the restore bytes are written into the buffer no handler reads and
-// then made the live one; everything else is atomic.
-struct RestoreRecord {
-  RestoreSettings settings;
-  std::atomic<bool> settings_known{false};
-  RestoreBytes restore[2];
-  std::atomic<int> live{-1};  // index of the bytes in force; -1: none
+// The state of the handlers; the main line writes it before the handlers
+// are installed, and the handlers read it.
+struct SignalState {
   std::atomic<bool> sigint_is_break{true};
   std::atomic<bool> interrupted{false};
   std::atomic<unsigned> arrived{0};
-  std::atomic<int> input_fd{-1};  // standard input read ahead; -1: none
-  std::atomic<int64_t> input_offset{0};
-  int wake_read = -1;
-  int wake_write = -1;
   bool installed = false;
-  bool set[signal_count] = {};
-  struct sigaction previous[signal_count];
+  bool set[NSIG] = {};
+  struct sigaction previous[NSIG];
 };
 
 static_assert(std::atomic<unsigned>::is_always_lock_free);
-static_assert(std::atomic<int>::is_always_lock_free);
 static_assert(std::atomic<bool>::is_always_lock_free);
-static_assert(std::atomic<int64_t>::is_always_lock_free);
 
-RestoreRecord record;
+SignalState state;
 
-void wake() {
-  if (record.wake_write >= 0) {
-    char byte = 1;
-    ssize_t ignored = ::write(record.wake_write, &byte, 1);
-    (void)ignored;
+// The handlers run here, so that one still runs when the main stack has
+// overflowed (and the terminal is raw).
+alignas(16) char handler_stack[64 * 1024];
+
+// Whether the signal has a row, and its action.
+bool action_of(int sig, Action& action) {
+  for (const Handled& row : handled_signals) {
+    const bool matches =
+        row.signal == real_time_signals ? sig >= SIGRTMIN && sig <= SIGRTMAX : row.signal == sig;
+    if (matches) {
+      action = row.action;
+      return true;
+    }
   }
-}
-
-int row_of(int sig) {
-  for (int i = 0; i < signal_count; ++i) {
-    if (handled_signals[i].signal == sig) return i;
-  }
-  return -1;
-}
-
-Action action_of(int sig) {
-  const int row = row_of(sig);
-  return row >= 0 ? handled_signals[row].action : Action::ignore;
+  return false;
 }
 
 void set_action(int sig, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  // Every other signal waits while a handler runs: a second ending signal
+  // must not cut a restore short.
+  sigfillset(&action.sa_mask);
+  action.sa_flags = SA_RESTART | SA_ONSTACK;
   sigaction(sig, &action, nullptr);
 }
 
 void on_fatal(int sig) {
-  restore_terminal_now();
+  restore_terminal_for_end();
   set_action(sig, SIG_DFL);
   // Delivered with the default action as soon as the handler returns.
   raise(sig);
 }
 
 void on_crash(int sig) {
-  restore_terminal_now();
+  restore_terminal_for_end();
   // Raised again with the action found at install time: the default (a core
   // dump) unless a sanitizer or a debugger had put its own there.
   struct sigaction next {};
   next.sa_handler = SIG_DFL;
-  const int row = row_of(sig);
-  if (row >= 0 && record.set[row]) {
-    const struct sigaction& found = record.previous[row];
+  if (sig > 0 && sig < NSIG && state.set[sig]) {
+    const struct sigaction& found = state.previous[sig];
     if ((found.sa_flags & SA_SIGINFO) || found.sa_handler != SIG_IGN) next = found;
   }
   sigaction(sig, &next, nullptr);
@@ -174,19 +161,21 @@ void on_crash(int sig) {
 }
 
 void on_interrupt(int sig) {
-  if (!record.sigint_is_break.load()) {
+  if (!state.sigint_is_break.load()) {
     on_fatal(sig);
     return;
   }
   int saved = errno;
-  record.interrupted.store(true);
+  state.interrupted.store(true);
   wake();
   errno = saved;
 }
 
 void on_flag(int sig) {
   int saved = errno;
-  record.arrived.fetch_or(flag_of(action_of(sig)));
+  Action action = Action::ignore;
+  action_of(sig, action);
+  state.arrived.fetch_or(flag_of(action));
   wake();
   errno = saved;
 }
@@ -209,93 +198,45 @@ void (*handler_of(Action action))(int) {
   return SIG_IGN;
 }
 
+void use_handler_stack() {
+  stack_t stack{};
+  stack.ss_sp = handler_stack;
+  stack.ss_size = sizeof handler_stack;
+  sigaltstack(&stack, nullptr);
+}
+
 }  // namespace
 
 void install_signal_handlers(bool sigint_is_break, bool terminal) {
-  record.sigint_is_break.store(sigint_is_break);
-  if (record.installed) return;
-  if (record.wake_read < 0) {
-    int fds[2];
-    if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
-      record.wake_read = fds[0];
-      record.wake_write = fds[1];
-    }
+  state.sigint_is_break.store(sigint_is_break);
+  if (state.installed) return;
+  open_wake_pipe();
+  use_handler_stack();
+  for (int sig = 1; sig < NSIG; ++sig) {
+    Action action;
+    state.set[sig] = false;
+    if (!action_of(sig, action) || (!terminal && needs_terminal(action))) continue;
+    if (sigaction(sig, nullptr, &state.previous[sig]) != 0) continue;
+    const bool ignored =
+        !(state.previous[sig].sa_flags & SA_SIGINFO) && state.previous[sig].sa_handler == SIG_IGN;
+    if (ignored && takes_over_an_end(action)) continue;
+    state.set[sig] = true;
+    set_action(sig, handler_of(action));
   }
-  for (int i = 0; i < signal_count; ++i) {
-    const Handled& handled = handled_signals[i];
-    record.set[i] = terminal || !needs_terminal(handled.action);
-    if (!record.set[i]) continue;
-    sigaction(handled.signal, nullptr, &record.previous[i]);
-    set_action(handled.signal, handler_of(handled.action));
-  }
-  record.installed = true;
+  state.installed = true;
 }
 
 void remove_signal_handlers() {
-  if (record.installed) {
-    for (int i = 0; i < signal_count; ++i) {
-      if (record.set[i]) sigaction(handled_signals[i].signal, &record.previous[i], nullptr);
-      record.set[i] = false;
+  if (state.installed) {
+    for (int sig = 1; sig < NSIG; ++sig) {
+      if (state.set[sig]) sigaction(sig, &state.previous[sig], nullptr);
+      state.set[sig] = false;
     }
-    record.installed = false;
+    state.installed = false;
   }
   forget_restore();
-  record.interrupted.store(false);
-  record.arrived.store(0);
-}
-
-void arm_restore(const RestoreSettings& settings) {
-  record.settings_known.store(false);
-  record.settings = settings;
-  record.settings_known.store(settings.out_fd >= 0 || settings.in_fd >= 0);
-}
-
-void forget_restore() {
-  record.settings_known.store(false);
-  record.live.store(-1);
-}
-
-void publish_restore_bytes(std::string_view bytes) {
-  if (bytes.empty()) {
-    record.live.store(-1);
-    return;
-  }
-  const int next = record.live.load() == 0 ? 1 : 0;
-  RestoreBytes& into = record.restore[next];
-  into.size = std::min(bytes.size(), restore_capacity);
-  std::memcpy(into.bytes, bytes.data(), into.size);
-  record.live.store(next);
-}
-
-void arm_input_give_back(int fd, int64_t offset) {
-  record.input_offset.store(offset);
-  record.input_fd.store(fd);
-}
-
-void note_input_taken(int64_t offset) {
-  record.input_offset.store(offset, std::memory_order_relaxed);
-}
-
-void disarm_input_give_back(int fd) {
-  int armed = fd;
-  record.input_fd.compare_exchange_strong(armed, -1);
-}
-
-void give_back_input_now() {
-  const int fd = record.input_fd.load();
-  if (fd >= 0) ::lseek(fd, static_cast<off_t>(record.input_offset.load()), SEEK_SET);
-}
-
-void restore_terminal_now() {
-  give_back_input_now();
-  if (!record.settings_known.load()) return;
-  const RestoreSettings& s = record.settings;
-  const int live = record.live.exchange(-1);
-  if (s.out_fd >= 0 && live >= 0) {
-    const RestoreBytes& bytes = record.restore[live];
-    write_all(s.out_fd, bytes.bytes, bytes.size);
-  }
-  if (s.in_fd >= 0 && s.have_settings) tcsetattr(s.in_fd, TCSADRAIN, &s.start_settings);
+  state.interrupted.store(false);
+  state.arrived.store(0);
 }
 
 void stop_process() {
@@ -306,7 +247,7 @@ void stop_process() {
 }
 
 void end_by_signal(int sig) {
-  restore_terminal_now();
+  restore_terminal_for_end();
   set_action(sig, SIG_DFL);
   sigset_t only;
   sigemptyset(&only);
@@ -316,31 +257,20 @@ void end_by_signal(int sig) {
   _exit(128 + sig);  // only when the signal could not end it
 }
 
-int wake_fd() {
-  return record.wake_read;
-}
-
-void drain_wake() {
-  if (record.wake_read < 0) return;
-  char buffer[64];
-  while (::read(record.wake_read, buffer, sizeof buffer) > 0) {
-  }
-}
-
 bool interrupt_waiting() {
-  return record.interrupted.load();
+  return state.interrupted.load();
 }
 
 bool signals_waiting() {
-  return record.arrived.load() != 0;
+  return state.arrived.load() != 0;
 }
 
 bool take_interrupt() {
-  return record.interrupted.exchange(false);
+  return state.interrupted.exchange(false);
 }
 
 SignalsArrived take_signals() {
-  const unsigned flags = record.arrived.exchange(0);
+  const unsigned flags = state.arrived.exchange(0);
   return SignalsArrived{(flags & flag_of(Action::stop)) != 0,
                         (flags & flag_of(Action::resume)) != 0,
                         (flags & flag_of(Action::resize)) != 0};

@@ -14,7 +14,8 @@
 #include <cerrno>
 #include <utility>
 
-#include "platform/signals.h"
+#include "platform/process.h"
+#include "platform/restore_record.h"
 
 namespace dbfpeek::platform {
 
@@ -25,6 +26,12 @@ StdinKeys::StdinKeys(int fd, std::function<bool()> interrupted,
       wait_readable_(std::move(wait_readable)),
       signal_step_(std::move(signal_step)) {
   if (!interrupted_) interrupted_ = [] { return false; };
+  // Not open for reading (a terminal opened only for writing): no keys at
+  // all, as from an empty input. A wait for it would never end.
+  if (!readable(fd_)) {
+    at_end_ = true;
+    return;
+  }
   struct stat st;
   if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
     const off_t at = ::lseek(fd_, 0, SEEK_CUR);

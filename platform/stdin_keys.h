@@ -22,7 +22,8 @@ class StdinKeys : public KeySource {
   // fd has a byte or a signal arrived (then false), so that the signals are
   // applied while the input is waited for; without it the read itself waits.
   // `signal_step`, when given, applies the signals that arrived where a byte
-  // is taken without waiting.
+  // is taken without waiting. A descriptor not open for reading is an empty
+  // input.
   explicit StdinKeys(int fd = 0, std::function<bool()> interrupted = {},
                      std::function<bool(int)> wait_readable = {},
                      std::function<void()> signal_step = {});

@@ -305,7 +305,9 @@ std::string TerminalDisplay::restore_sequence(const DisplayView& view) const {
 }
 
 void TerminalDisplay::update(const DisplayView& view) {
-  draw(view, false);
+  const bool repaint = repaint_due_;
+  repaint_due_ = false;
+  draw(view, repaint);
 }
 
 void TerminalDisplay::draw_at_cursor() {
@@ -433,6 +435,12 @@ void TerminalDisplay::repaint(bool terminal_reset) {
   }
   read_size();
   if (!again || !have_last_view_) return;
+  // A clear or a scroll not yet drawn: the last view is older than it, so the
+  // next update, which brings the cells of now, repaints instead.
+  if (pending_clear_ || pending_scrolls_ > 0) {
+    repaint_due_ = true;
+    return;
+  }
   // No cell has changed since the last update: an empty set of dirty lines.
   std::vector<int> none_first(static_cast<size_t>(height_), 1);
   std::vector<int> none_last(static_cast<size_t>(height_), 0);

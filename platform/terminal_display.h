@@ -124,7 +124,8 @@ class TerminalDisplay : public Display {
   bool pending_clear_ = false;
   int pending_bells_ = 0;
   bool set_up_ = false;
-  bool drawn_ = false;  // anything was sent to the terminal
+  bool drawn_ = false;        // anything was sent to the terminal
+  bool repaint_due_ = false;  // a repaint waits for the next update
   bool shape_changed_ = false;
   int cursor_state_ = -1;     // -1 unknown, 0 hidden, 1 shown
   int shape_state_ = -1;      // -1 unknown, else MarkShape

@@ -9,8 +9,10 @@
 #include <poll.h>
 
 #include "platform/process.h"
+#include "platform/restore_record.h"
 #include "platform/signals.h"
 #include "platform/terminal_tty.h"
+#include "platform/wake_pipe.h"
 
 namespace dbfpeek::platform {
 
@@ -36,28 +38,44 @@ void TerminalSession::open_terminal(int stdin_fd, bool stdin_tty, int stdout_fd,
   tty_ = std::make_unique<TtyTerminal>(in_fd, out_fd, opened);
 }
 
-void TerminalSession::enter_raw_mode() {
+TerminalSession::Started TerminalSession::start(const Start& how) {
+  Started started;
+  started.width = how.width;
+  started.height = how.height;
+  if (started_) return started;
+  started_ = true;
+  open_terminal(how.stdin_fd, how.stdin_tty, how.stdout_fd, how.stdout_tty);
+  int lines = 0;
+  int columns = 0;
+  if (tty_ && tty_->size(lines, columns) && how.fit_grid) {
+    how.fit_grid(lines, columns, started.width, started.height);
+  }
+  if (tty_ && how.draw) make_display(started.width, started.height, how.charset, how.linux_console);
+  fill_restore_record();
+  if (how.install_handlers) install_handlers(how.sigint_is_break);
   if (tty_ && keys_from_terminal_) tty_->enter_raw();
+  return started;
 }
 
-bool TerminalSession::size(int& lines, int& columns) const {
-  return tty_ && tty_->size(lines, columns);
+bool TerminalSession::ask_start_position(int& line, int& column, int timeout_ms) {
+  return started_ && display_ && tty_->query_cursor(line, column, timeout_ms);
 }
 
-TerminalDisplay& TerminalSession::make_display(int width, int height, TerminalCharset charset,
-                                               bool linux_console) {
+void TerminalSession::make_display(int width, int height, TerminalCharset charset,
+                                   bool linux_console) {
   display_ = std::make_unique<TerminalDisplay>(
       *tty_, width, height, std::move(charset), linux_console,
       [](std::string_view bytes) { publish_restore_bytes(bytes); });
-  return *display_;
 }
 
+// The settings are those of the start, read before anything changes them:
+// raw mode for the keys, or the quiet settings of the position question.
 void TerminalSession::fill_restore_record() {
   if (!tty_) return;
   RestoreSettings settings;
   settings.out_fd = display_ ? tty_->out_fd() : -1;
-  settings.in_fd = keys_from_terminal_ ? tty_->in_fd() : -1;
-  settings.have_settings = tty_->raw();
+  settings.have_settings = tty_->read_start_settings();
+  settings.in_fd = settings.have_settings ? tty_->in_fd() : -1;
   settings.start_settings = tty_->start_settings();
   arm_restore(settings);
 }
@@ -67,8 +85,8 @@ void TerminalSession::install_handlers(bool sigint_is_break) {
   handlers_installed_ = true;
 }
 
-bool TerminalSession::ask_start_position(int& line, int& column, int timeout_ms) {
-  return display_ && tty_->query_cursor(line, column, timeout_ms);
+bool TerminalSession::has_keyboard() const {
+  return tty_ && keys_from_terminal_ && tty_->in_fd() >= 0;
 }
 
 void TerminalSession::apply_signals() {

@@ -1,8 +1,9 @@
 // The terminal session: everything the program does to the terminal, and its
-// undo. It opens the terminal, sets raw mode (and takes it back), makes the
-// display that sets the screen modes (and composes their undo), fills the
-// restore record the signal handlers use and installs them, asks for the
-// start position, and gives the terminal back at the end.
+// undo. Its start opens the terminal, makes the display that sets the screen
+// modes (and composes their undo), fills the restore record the signal
+// handlers use and installs them, and then sets raw mode; the start position
+// is asked for afterwards, when it is needed. It gives the terminal back at
+// the end.
 //
 // It is the only code that writes the restore record or takes the signals'
 // flags. The handlers only restore-and-die or set flags; apply_signals() is
@@ -11,6 +12,7 @@
 // a redirected standard input.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,30 +30,49 @@ class TerminalSession : public Terminal {
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
-  // The start, step by step, in this order.
-  //
-  // The terminal: standard input and output where they are terminals open
-  // the right way, the controlling terminal for a side that is not. Nothing
-  // is opened when neither is a terminal.
-  void open_terminal(int stdin_fd, bool stdin_tty, int stdout_fd, bool stdout_tty);
-  // Raw mode, when the keys come from the terminal.
-  void enter_raw_mode();
-  // The terminal's lines and columns; false when there is none or it does
-  // not tell.
-  bool size(int& lines, int& columns) const;
-  // The display that mirrors a grid of width x height onto the terminal.
-  TerminalDisplay& make_display(int width, int height, TerminalCharset charset, bool linux_console);
-  // What a signal handler needs to give the terminal back: the descriptors
-  // and the start settings (the screen's undo follows with each update).
-  void fill_restore_record();
-  // `sigint_is_break`: SIGINT is the break key rather than an end.
-  void install_handlers(bool sigint_is_break);
-  // Where the cursor stands (CSI 6n), waited for at most timeout_ms; false
-  // without an answer, or when nothing is drawn on the terminal.
+  // How the start goes.
+  struct Start {
+    int stdin_fd = 0;
+    bool stdin_tty = false;
+    int stdout_fd = 1;
+    bool stdout_tty = false;
+    // The grid's size for the terminal's lines and columns; width and
+    // height as given when the terminal does not tell.
+    std::function<void(int lines, int columns, int& width, int& height)> fit_grid;
+    int width = 0;
+    int height = 0;
+    // Whether a display draws the grid on the terminal, in which glyphs.
+    bool draw = true;
+    TerminalCharset charset;
+    bool linux_console = false;
+    bool install_handlers = true;
+    bool sigint_is_break = true;  // SIGINT is the break key rather than an end
+  };
+  // What the start found.
+  struct Started {
+    int width = 0;
+    int height = 0;
+  };
+
+  // The whole start, in the one order that leaves no moment in which a
+  // signal finds the terminal changed and cannot give it back: the terminal
+  // (standard input and output where they are terminals open the right way,
+  // the controlling terminal for a side that is not; nothing when neither is
+  // a terminal), its size and the display; then the restore record and the
+  // handlers; only then raw mode, the first change to the terminal. Called
+  // once.
+  Started start(const Start& how);
+  // Where the terminal's cursor stands (CSI 6n), waited for up to
+  // `timeout_ms`; false when there is no display or no answer came. Only
+  // after start(), so that a signal while it waits finds the record filled.
   bool ask_start_position(int& line, int& column, int timeout_ms);
 
   // Whether a terminal is open.
   bool has_terminal() const { return tty_ != nullptr; }
+  // Whether the keys come from the terminal and it can be read. A keyboard
+  // terminal open only for writing, with no controlling terminal to read
+  // instead, is not one: its keys are an empty input.
+  bool has_keyboard() const;
   TerminalDisplay* display() { return display_.get(); }
 
   // The main-line step: applies the stop, the resume and the resize the
@@ -84,6 +105,12 @@ class TerminalSession : public Terminal {
   void end();
 
  private:
+  void open_terminal(int stdin_fd, bool stdin_tty, int stdout_fd, bool stdout_tty);
+  void make_display(int width, int height, TerminalCharset charset, bool linux_console);
+  void fill_restore_record();
+  void install_handlers(bool sigint_is_break);
+
+  bool started_ = false;
   bool keys_from_terminal_ = false;
   bool handlers_installed_ = false;
   bool ended_ = false;

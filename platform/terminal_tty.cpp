@@ -11,6 +11,7 @@
 
 #include "platform/output_stream.h"
 #include "platform/signals.h"
+#include "platform/wake_pipe.h"
 
 namespace dbfpeek::platform {
 namespace {
@@ -31,9 +32,14 @@ TtyTerminal::~TtyTerminal() {
   }
 }
 
+bool TtyTerminal::read_start_settings() {
+  if (!have_start_ && in_fd_ >= 0) have_start_ = tcgetattr(in_fd_, &start_) == 0;
+  return have_start_;
+}
+
 bool TtyTerminal::enter_raw() {
   if (in_fd_ < 0 || raw_) return raw_;
-  if (tcgetattr(in_fd_, &start_) != 0) return false;
+  if (!read_start_settings()) return false;
   raw_settings_ = start_;
   raw_settings_.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   raw_settings_.c_oflag &= ~OPOST;

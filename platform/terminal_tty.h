@@ -14,7 +14,8 @@ namespace dbfpeek::platform {
 class TtyTerminal : public Terminal {
  public:
   // `in_fd` is read for keys and answers, `out_fd` written; either may be -1.
-  // `owned_a` and `owned_b`, when not -1, are closed by the destructor.
+  // `owned_a` and `owned_b` (-1: none) are descriptors the terminal opened
+  // for itself, which the destructor closes.
   TtyTerminal(int in_fd, int out_fd, int owned_a = -1, int owned_b = -1);
   ~TtyTerminal() override;
   TtyTerminal(const TtyTerminal&) = delete;
@@ -23,13 +24,17 @@ class TtyTerminal : public Terminal {
   int in_fd() const { return in_fd_; }
   int out_fd() const { return out_fd_; }
 
+  // Reads the settings of the start, which leave_raw and a restore put back;
+  // false when there are none to read. Done once, before anything changes
+  // them (enter_raw reads them itself when this was not called).
+  bool read_start_settings();
+  const termios& start_settings() const { return start_; }
   // No echo, no line buffering, no signal keys, no flow control, no CR to NL
   // translation, no output processing (the display writes CR LF itself),
   // reads that return at once. False when the settings cannot be changed.
   bool enter_raw();
   bool raw() const { return raw_; }
-  const termios& start_settings() const { return start_; }
-  // Back to the settings found by enter_raw.
+  // Back to the settings of the start.
   void leave_raw();
   // Raw mode again, after the terminal was given back for a stop.
   void reapply_raw();
@@ -63,8 +68,7 @@ class TtyTerminal : public Terminal {
   bool hung_up() const { return hung_up_; }
 
  private:
-  // Reads what is there now into pending(), without waiting; at the end of
-  // the input it sets hung_up().
+  // Reads what is there now into pending(), up to its limit; notes a hang-up.
   void read_now();
   void take_cooked_type_ahead();
 
@@ -72,6 +76,7 @@ class TtyTerminal : public Terminal {
   int out_fd_;
   int owned_[2];
   bool raw_ = false;
+  bool have_start_ = false;
   bool hung_up_ = false;
   // Echo off outside raw mode while a position answer may still come.
   bool quiet_ = false;

@@ -1,5 +1,5 @@
-// Deciding the routes at start, setting the terminal up step by step, wiring
-// the console and the keys, and restoring the terminal.
+// Deciding the routes at start, having the terminal set up, wiring the
+// console and the keys, and restoring the terminal.
 #include "services/console/console_session.h"
 
 #include <algorithm>
@@ -30,11 +30,7 @@ ConsoleSession::ConsoleSession(const ConsoleSessionOptions& options)
       width_(standard_width),
       height_(standard_height),
       terminal_(std::make_unique<platform::TerminalSession>()) {
-  open_terminal();
-  enter_raw_mode();
-  make_display();
-  fill_restore_record();
-  install_handlers();
+  start_terminal();
   wire_objects();
 }
 
@@ -48,31 +44,33 @@ ConsoleSession::Routes ConsoleSession::decide_routes(const ConsoleSessionOptions
   return routes;
 }
 
-// The screen is the terminal when either standard stream is one.
-void ConsoleSession::open_terminal() {
-  terminal_->open_terminal(options_.stdin_fd, routes_.stdin_tty, options_.stdout_fd,
-                           routes_.stdout_tty);
-}
-
-void ConsoleSession::enter_raw_mode() {
-  terminal_->enter_raw_mode();
-}
-
-// W and H follow the terminal's size at start (grid_size_for); the display
-// draws the grid on the terminal unless TERM is dumb.
-void ConsoleSession::make_display() {
-  if (!terminal_->has_terminal()) return;
-  int lines = 0;
-  int columns = 0;
-  if (terminal_->size(lines, columns)) {
+// The screen is the terminal when either standard stream is one. W and H
+// follow the terminal's size at start (grid_size_for); the display draws the
+// grid on the terminal unless TERM is dumb.
+void ConsoleSession::start_terminal() {
+  platform::TerminalSession::Start how;
+  how.stdin_fd = options_.stdin_fd;
+  how.stdin_tty = routes_.stdin_tty;
+  how.stdout_fd = options_.stdout_fd;
+  how.stdout_tty = routes_.stdout_tty;
+  how.width = width_;
+  how.height = height_;
+  how.fit_grid = [](int lines, int columns, int& width, int& height) {
     const GridSize size = grid_size_for(lines, columns);
-    width_ = size.width;
-    height_ = size.height;
+    width = size.width;
+    height = size.height;
+  };
+  how.draw = !routes_.dumb;
+  if (how.draw && (routes_.stdin_tty || routes_.stdout_tty)) {
+    how.charset = charset();
+    terminal_utf8_ = how.charset.form == platform::GlyphForm::utf8;
   }
-  if (routes_.dumb) return;
-  platform::TerminalCharset set = charset();
-  terminal_utf8_ = set.form == platform::GlyphForm::utf8;
-  terminal_->make_display(width_, height_, std::move(set), routes_.linux_console);
+  how.linux_console = routes_.linux_console;
+  how.install_handlers = options_.install_signal_handlers;
+  how.sigint_is_break = routes_.stdin_tty;
+  const platform::TerminalSession::Started started = terminal_->start(how);
+  width_ = started.width;
+  height_ = started.height;
 }
 
 platform::TerminalCharset ConsoleSession::charset() const {
@@ -85,18 +83,10 @@ platform::TerminalCharset ConsoleSession::charset() const {
   return set;
 }
 
-void ConsoleSession::fill_restore_record() {
-  terminal_->fill_restore_record();
-}
-
-void ConsoleSession::install_handlers() {
-  if (options_.install_signal_handlers) terminal_->install_handlers(routes_.stdin_tty);
-}
-
-// Asked only once the handlers can give the terminal back, and only when
-// output comes before the first clear: the answer may take the whole
-// timeout, and a signal meanwhile must not leave raw mode. From then on a
-// position report, however late, is no key; without an answer the display
+// Asked only after the start (the handlers can give the terminal back then),
+// and only when output comes before the first clear: the answer may take the
+// whole timeout, and a signal meanwhile must not leave raw mode. From then on
+// a position report, however late, is no key; without an answer the display
 // draws at the terminal's cursor.
 bool ConsoleSession::ask_start_position(int& line, int& column) {
   if (terminal_keys_ != nullptr) terminal_keys_->expect_position_reports();
@@ -147,7 +137,7 @@ ConsoleSession::~ConsoleSession() {
 }
 
 platform::Terminal* ConsoleSession::terminal() {
-  return routes_.stdin_tty && terminal_->has_terminal() ? terminal_.get() : nullptr;
+  return terminal_->has_keyboard() ? terminal_.get() : nullptr;
 }
 
 void ConsoleSession::restore() {

@@ -51,7 +51,8 @@ class ConsoleSession {
   Screen& screen() { return *screen_; }
   // Where the keys come from: the terminal, or the bytes of standard input.
   platform::KeySource& keys() { return *keys_; }
-  // The terminal keys are read from: null when standard input is not one.
+  // The terminal keys are read from: null when standard input is not one, or
+  // is one that cannot be read.
   platform::Terminal* terminal();
 
   // Writes out what is gathered, then gives the terminal back: scroll region
@@ -71,11 +72,7 @@ class ConsoleSession {
   };
 
   static Routes decide_routes(const ConsoleSessionOptions& options);
-  void open_terminal();
-  void enter_raw_mode();
-  void make_display();
-  void fill_restore_record();
-  void install_handlers();
+  void start_terminal();
   bool ask_start_position(int& line, int& column);
   void wire_objects();
   // The terminal's character set, as the options or the locale say.

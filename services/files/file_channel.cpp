@@ -2,6 +2,7 @@
 // table's file, the positioned reads, and the release of the descriptor.
 #include "services/files/file_channel.h"
 
+#include <algorithm>
 #include <new>
 
 #include "platform/file_system.h"
@@ -121,11 +122,20 @@ void FileChannel::seek(int32_t position) {
 
 namespace {
 
-// One positioned read into `buffer`; the count of bytes delivered.
-int64_t read_once(platform::FileSystem& fs, int fd, char* buffer, std::size_t n, int64_t at) {
-  int64_t k = retry_interrupted([&] { return fs.read_at(fd, buffer, n, at); });
-  if (k < 0) raise_error(read_failure_code(static_cast<int>(-k)));
-  return k > static_cast<int64_t>(n) ? static_cast<int64_t>(n) : k;
+// Positioned reads into `buffer` until n bytes are there or the host says
+// the file ends (a read of 0): a host may deliver fewer bytes than asked
+// before the end (network and FUSE file systems do). The count delivered.
+int64_t read_full(platform::FileSystem& fs, int fd, char* buffer, std::size_t n, int64_t at) {
+  std::size_t done = 0;
+  while (done < n) {
+    const std::size_t want = n - done;
+    const int64_t k = retry_interrupted(
+        [&] { return fs.read_at(fd, buffer + done, want, at + static_cast<int64_t>(done)); });
+    if (k < 0) raise_error(read_failure_code(static_cast<int>(-k)));
+    if (k == 0) break;
+    done += std::min(static_cast<std::size_t>(k), want);
+  }
+  return static_cast<int64_t>(done);
 }
 
 }  // namespace
@@ -136,7 +146,7 @@ std::string FileChannel::read_block(int16_t n) {
   std::string block(static_cast<std::size_t>(n), '\0');
   if (n == 0) return block;
   // The bytes past the end stay the zeros the block was made of.
-  position_ += read_once(fs_, fd_, block.data(), block.size(), position_);
+  position_ += read_full(fs_, fd_, block.data(), block.size(), position_);
   return block;
 }
 
@@ -161,7 +171,7 @@ void FileChannel::read_text(int16_t n, Text& into) {
   }
   int64_t k = 0;
   try {
-    k = read_once(fs_, fd_, into.data(), into.size(), position_);
+    k = read_full(fs_, fd_, into.data(), into.size(), position_);
   } catch (...) {
     into.clear();  // a failed read delivers nothing
     throw;

@@ -317,30 +317,13 @@ TEST_P(TerminalEnds, GiveTheTerminalBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, TerminalEnds,
+                         // The ending signals are the real program's tests
+                         // (tests/e2e/process_faults_test.cpp).
                          ::testing::Values(EndCase{"Normal", "normal", 0, 0, 0},
-                                           EndCase{"Unwinding", "unwind", 0, 3, 0},
-                                           EndCase{"Sigterm", "wait", SIGTERM, -1, SIGTERM},
-                                           EndCase{"Sighup", "wait", SIGHUP, -1, SIGHUP},
-                                           EndCase{"Sigquit", "wait", SIGQUIT, -1, SIGQUIT}),
+                                           EndCase{"Unwinding", "unwind", 0, 3, 0}),
                          [](const ::testing::TestParamInfo<EndCase>& info) {
                            return std::string(info.param.name);
                          });
-
-// A terminal that never answers the position query keeps the program waiting
-// for the answer a while; a signal then still gives the settings back.
-TEST(TerminalSignals, EndDuringThePositionQueryRestoresTheSettings) {
-  for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
-    PtyOptions options;
-    options.argv = {DBFPEEK_CONSOLE_DRIVER, "line", "wait"};
-    options.answer_cursor_query = false;
-    PtySession term(options);
-    ASSERT_TRUE(term.wait_for_output("\x1b[6n"));
-    term.signal(sig);
-    ASSERT_TRUE(term.wait_exit());
-    EXPECT_EQ(term.exit_signal(), sig);
-    expect_settings_restored(term);
-  }
-}
 
 TEST(TerminalSignals, SigintFromOutsideDoesNotEndTheProgram) {
   PtyOptions options;

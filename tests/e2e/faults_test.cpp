@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -109,6 +111,184 @@ TEST_F(Faults, KeysFromTheTerminalWhileStandardOutputRefusesWrites) {
     EXPECT_EQ(run.exit_code(), 0) << out;
     expect_settings_restored(run, out);
   }
+}
+
+// A table whose report and records take several pages: 60 fields, 30
+// records (or as many as asked for).
+std::string long_table(int records = 30) {
+  TableSpec t;
+  for (int i = 0; i < 60; ++i) t.fields.push_back({"FIELD" + std::to_string(i), 'C', 12});
+  for (int r = 0; r < records; ++r) {
+    std::string record = " ";
+    for (int i = 0; i < 60; ++i) {
+      std::string value = "r" + std::to_string(r) + "f" + std::to_string(i);
+      value.resize(12, ' ');
+      record += value;
+    }
+    t.records.push_back(record);
+  }
+  return build_table(t);
+}
+
+// Pages through the report, shows records 1 and 2, goes to record 29 and
+// pages to its end, where the question waits.
+constexpr const char* long_keys = "   y  y  g29\r  ";
+
+// Keys typed before the program has put the terminal in raw mode would be
+// cooked by the terminal (a typed CR arriving as LF): the keys wait for raw
+// mode.
+void wait_until_raw(PtySession& run) {
+  ASSERT_TRUE(wait_for_raw_mode(run));
+}
+
+// --- Host faults injected by a preload ---------------------------------------
+
+// The options of `o` with one fault of tests/preload/host_faults.cpp.
+PtyOptions with_fault(PtyOptions o, const std::string& fault) {
+  o.env.push_back(std::string("LD_PRELOAD=") + DBFPEEK_HOST_FAULTS);
+  o.env.push_back("DBFPEEK_FAULT=" + fault);
+  o.env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+  return o;
+}
+
+// A FIFO in `dir` whose reading end the test holds: opened by the program as
+// its standard output, it reads as a pipe.
+class FifoReader {
+ public:
+  explicit FifoReader(const std::filesystem::path& path) : path_(path.string()) {
+    EXPECT_EQ(::mkfifo(path_.c_str(), 0600), 0);
+    fd_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+    EXPECT_GE(fd_, 0);
+  }
+  ~FifoReader() { ::close(fd_); }
+  const std::string& path() const { return path_; }
+  // Everything the program writes, until it closes the FIFO (the program
+  // writes something; before its first bytes the FIFO may have no writer
+  // yet, which also reads as the end). Pumps the run meanwhile.
+  std::string read_to_end(PtySession& run) {
+    std::string all;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(generous_ms);
+    while (std::chrono::steady_clock::now() < deadline) {
+      char buffer[65536];
+      const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+      if (n > 0) {
+        all.append(buffer, static_cast<size_t>(n));
+      } else if (n == 0 && !all.empty()) {
+        break;
+      } else {
+        run.pump(10);
+      }
+    }
+    return all;
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+TEST_F(Faults, NonBlockingPipeLosesNoOutput) {
+  // Standard output a pipe left non-blocking, and full half of the time:
+  // every byte still arrives, in order. Every record of a long table is
+  // listed, far more than a pipe holds.
+  dir.write("LONG.DBF", long_table(100));
+  dir.write("keys", std::string(400, 'y'));
+  PtyOptions calm = options({"long"});
+  calm.stdin_path = (dir.path() / "keys").string();
+  calm.stdout_path = (dir.path() / "calm").string();
+  PtySession first(calm);
+  ASSERT_TRUE(first.wait_exit());
+  const std::string expected = read_file(calm.stdout_path);
+  ASSERT_GT(expected.size(), 65536u);
+
+  FifoReader pipe(dir.path() / "pipe");
+  PtyOptions o = with_fault(calm, "nonblocking");
+  o.stdout_path = pipe.path();
+  PtySession run(o);
+  const std::string arrived = pipe.read_to_end(run);
+  ASSERT_TRUE(run.wait_exit());
+  EXPECT_EQ(run.exit_code(), first.exit_code());
+  EXPECT_EQ(arrived.size(), expected.size());
+  EXPECT_TRUE(arrived == expected);
+}
+
+TEST_F(Faults, NonBlockingTerminalShowsEveryScreenAndIsGivenBack) {
+  auto last_screen = [&](const std::string& fault) {
+    PtyOptions o = options({"sales"});
+    if (!fault.empty()) o = with_fault(o, fault);
+    PtySession run(o);
+    wait_until_raw(run);
+    run.send("yy");
+    EXPECT_TRUE(run.wait_for_text("Record Number  2 ")) << run.screen_text();
+    EXPECT_TRUE(run.wait_for_text("Continue")) << run.screen_text();
+    run.pump(100);
+    const std::string screen = run.screen_text();
+    run.send("n");
+    EXPECT_TRUE(run.wait_exit());
+    EXPECT_EQ(run.exit_code(), 0);
+    EXPECT_TRUE(run.cursor_visible()) << fault;
+    expect_settings_restored(run, fault);
+    return screen;
+  };
+  EXPECT_EQ(last_screen("nonblocking"), last_screen(""));
+}
+
+TEST_F(Faults, ShortReadsOfTheTableReadTheWholeTable) {
+  dir.write("keys", "yyn");
+  auto output = [&](const std::string& fault) {
+    PtyOptions o = options({"sales"});
+    if (!fault.empty()) o = with_fault(o, fault);
+    o.stdin_path = (dir.path() / "keys").string();
+    o.stdout_path = (dir.path() / ("out" + fault)).string();
+    PtySession run(o);
+    EXPECT_TRUE(run.wait_exit());
+    EXPECT_EQ(run.exit_code(), 0) << fault;
+    return read_file(o.stdout_path);
+  };
+  const std::string calm = output("");
+  EXPECT_NE(calm.find("NAME       Mary Major"), std::string::npos) << calm;
+  EXPECT_EQ(output("short_reads"), calm);
+}
+
+TEST_F(Faults, SignalRightAfterTheFirstChangeOfTheSettingsGivesThemBack) {
+  // The first change is raw mode when the keys come from the terminal, and
+  // the quiet settings of the position question when they come from a file
+  // (a name that cannot be opened: its line comes before any clear, so the
+  // position is asked).
+  dir.write("keys", "n");
+  for (const bool keys_from_file : {false, true}) {
+    PtyOptions o = with_fault(options({keys_from_file ? "missing" : "sales"}), "raise_after_raw");
+    if (keys_from_file) o.stdin_path = (dir.path() / "keys").string();
+    PtySession run(o);
+    ASSERT_TRUE(run.wait_exit());
+    EXPECT_EQ(run.exit_signal(), SIGTERM) << keys_from_file;
+    expect_settings_restored(run, keys_from_file ? "keys from a file" : "keys on the terminal");
+  }
+}
+
+TEST_F(Faults, StackOverflowGivesTheTerminalBack) {
+  // The handler of the fault has a stack of its own to run on.
+  PtyOptions o = with_fault(options({"sales"}), "overflow_stack");
+  o.env.back() = "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0:handle_segv=0";
+  PtySession run(o);
+  ASSERT_TRUE(run.wait_exit());
+  EXPECT_EQ(run.exit_signal(), SIGSEGV);
+  EXPECT_TRUE(run.cursor_visible());
+  expect_settings_restored(run);
+}
+
+TEST_F(Faults, SignalWhileTheScreenIsGivenBackWaitsForTheRestore) {
+  // The run ends normally; SIGTERM arrives while the bytes that give the
+  // screen back are being written. They still go out, and the signal then
+  // ends the process.
+  PtySession run(with_fault(options({"sales"}), "raise_in_restore"));
+  ASSERT_TRUE(run.wait_for_text("List records (Y/N)?"));
+  EXPECT_FALSE(run.cursor_visible());
+  run.send("n");
+  ASSERT_TRUE(run.wait_exit());
+  EXPECT_EQ(run.exit_signal(), SIGTERM);
+  EXPECT_TRUE(run.cursor_visible());
+  expect_settings_restored(run);
 }
 
 // --- The table changing between two keys ------------------------------------
@@ -245,6 +425,21 @@ TEST_F(Faults, FourDescriptorsWithRedirectedOutputEndInTheTrapsLine) {
   expect_settings_restored(run);
 }
 
+TEST_F(Faults, FiveDescriptorsOpenTheTableWithKeysAndOutputRedirected) {
+  if (address_sanitizer) GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
+  // No terminal is opened: standard input, output and error and the table
+  // take four, and the program's own descriptors leave the table its one.
+  dir.write("keys", "yn");
+  PtyOptions o = limited("--nofile=5", {"sales"});
+  o.stdin_path = (dir.path() / "keys").string();
+  o.stdout_path = (dir.path() / "out").string();
+  PtySession run(o);
+  ASSERT_TRUE(run.wait_exit());
+  EXPECT_EQ(run.exit_code(), 0);
+  const std::string out = read_file(o.stdout_path);
+  EXPECT_NE(out.find("NAME       John Smith"), std::string::npos) << out;
+}
+
 TEST_F(Faults, SixtyFourMegabytesOfAddressSpace) {
   if (address_sanitizer)
     GTEST_SKIP() << "the address sanitizer's shadow memory needs far more address space";
@@ -302,35 +497,20 @@ TEST_F(Faults, TerminalThatNeverAnswersThePositionQuery) {
     EXPECT_EQ(run.raw_output().find("\x1b[6n"), std::string::npos);
     expect_settings_restored(run);
   }
+  // An ending signal while the answer is waited for gives the settings back.
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
+    PtyOptions o = options({"missing"});
+    o.answer_cursor_query = false;
+    PtySession run(o);
+    ASSERT_TRUE(run.wait_for_output("\x1b[6n"));
+    run.signal(sig);
+    ASSERT_TRUE(run.wait_exit());
+    EXPECT_EQ(run.exit_signal(), sig);
+    expect_settings_restored(run, strsignal(sig));
+  }
 }
 
 // --- Signals ----------------------------------------------------------------
-
-// A table whose report and records take several pages: 60 fields, 30 records.
-std::string long_table() {
-  TableSpec t;
-  for (int i = 0; i < 60; ++i) t.fields.push_back({"FIELD" + std::to_string(i), 'C', 12});
-  for (int r = 0; r < 30; ++r) {
-    std::string record = " ";
-    for (int i = 0; i < 60; ++i) {
-      std::string value = "r" + std::to_string(r) + "f" + std::to_string(i);
-      value.resize(12, ' ');
-      record += value;
-    }
-    t.records.push_back(record);
-  }
-  return build_table(t);
-}
-
-// Pages through the report, shows records 1 and 2, goes to record 29 and
-// pages to its end, where the question waits.
-constexpr const char* long_keys = "   y  y  g29\r  ";
-
-// Keys typed before the program has put the terminal in raw mode would be
-// echoed by the terminal: the keys wait for raw mode.
-void wait_until_raw(PtySession& run) {
-  ASSERT_TRUE(wait_for_raw_mode(run));
-}
 
 bool at_last_question(const PtySession& run) {
   const std::string screen = run.screen_text();
@@ -430,8 +610,14 @@ TEST_P(RandomMoments, TerminalRestoredEveryTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, RandomMoments,
-                         ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGTSTP),
+                         ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGTRAP, SIGRTMIN,
+                                           SIGRTMIN + 5, SIGRTMAX),
                          [](const ::testing::TestParamInfo<int>& info) {
+                           if (info.param == SIGRTMIN) return std::string("RTMIN");
+                           if (info.param == SIGRTMAX) return std::string("RTMAX");
+                           if (info.param > SIGRTMIN && info.param < SIGRTMAX) {
+                             return "RTMINplus" + std::to_string(info.param - SIGRTMIN);
+                           }
                            return std::string(sigabbrev_np(info.param));
                          });
 

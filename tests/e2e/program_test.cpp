@@ -145,19 +145,6 @@ TEST_F(Program, ErrorTrapLineAndStatus) {
   }
 }
 
-TEST_F(Program, TerminatedFromOutsideRestoresTheTerminal) {
-  for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
-    PtySession run(options({"sales"}));
-    ASSERT_TRUE(run.wait_for_text(texts::list_records_prompt));
-    EXPECT_FALSE(run.cursor_visible());
-    run.signal(sig);
-    ASSERT_TRUE(run.wait_exit());
-    EXPECT_EQ(run.exit_signal(), sig);
-    EXPECT_TRUE(run.cursor_visible());
-    EXPECT_EQ(run.row_text(14), padded(std::string(texts::list_records_prompt)));
-  }
-}
-
 TEST_F(Program, RedirectedOutputIsTheSameText) {
   dir.write("keys", "yn");
   PtyOptions o = options({"sales"});

@@ -40,10 +40,12 @@ TEST_F(Channel, BlocksAreCompletedWithZerosAtTheEnd) {
   channel.open_binary("TEN.DBF");
   EXPECT_EQ(channel.read_block(32), "ABCDEFGHIJ" + std::string(22, '\0'));
   EXPECT_EQ(channel.read_block(32), std::string(32, '\0'));
-  // The position moved by the ten bytes that came, not by 32.
-  ASSERT_EQ(fs.read_offsets.size(), 2u);
+  // The position moved by the ten bytes that came, not by 32; the end is
+  // known from a read that delivers nothing.
+  ASSERT_EQ(fs.read_offsets.size(), 3u);
   EXPECT_EQ(fs.read_offsets[0], 0);
   EXPECT_EQ(fs.read_offsets[1], 10);
+  EXPECT_EQ(fs.read_offsets[2], 10);
 }
 
 TEST_F(Channel, AShortHeaderBlockHoldsTheBytesTheFileHas) {

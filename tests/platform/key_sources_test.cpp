@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/key_codes.h"
-#include "platform/signals.h"
+#include "platform/restore_record.h"
 #include "platform/stdin_keys.h"
 #include "platform/terminal_keys.h"
 #include "tests/harness/test_keys.h"

@@ -112,13 +112,21 @@ TEST(RecordBrowser, EachScreenReadsItsRecordTwiceAndNothingElse) {
     std::vector<int64_t> reads;
     std::map<HostCall, int> calls = host_calls(c.keys, reads);
     std::vector<int64_t> expected = report_reads;
+    int record_reads = 0;
     for (int record : c.records) {
       const int64_t at = header_length + (record - 1) * record_length;
       expected.push_back(at);
       expected.push_back(at + 1);
+      record_reads += 2;
+      // The last record ends the file: the read of its fields comes short,
+      // and one more read, at the end, tells that it is the end.
+      if (record == 3) {
+        expected.push_back(header_length + 3 * record_length);
+        ++record_reads;
+      }
     }
     EXPECT_EQ(reads, expected) << c.keys;
-    calls[HostCall::read] -= 2 * static_cast<int>(c.records.size());
+    calls[HostCall::read] -= record_reads;
     EXPECT_EQ(calls, report_calls) << c.keys;
   }
 }

@@ -1,0 +1,142 @@
+// Preloaded into dbfpeek by end-to-end tests: one fault of the host, chosen
+// by DBFPEEK_FAULT, that a real system shows only now and then.
+//
+//   nonblocking     standard output is O_NONBLOCK from the start (as a shell or
+//                   pager can leave a shared pipe or terminal), and every other
+//                   write to it finds no room (EAGAIN) and writes nothing;
+//   short_reads     a positioned read of a file whose name ends in ".DBF"
+//                   delivers at most three bytes, as network and FUSE file
+//                   systems may;
+//   raise_after_raw SIGTERM arrives right after the first change of the
+//                   terminal to non-canonical input;
+//   raise_in_restore SIGTERM arrives as the bytes that give the screen back
+//                   are written (they start by resetting the scroll region),
+//                   before they go out;
+//   overflow_stack  the first sleep for a key (a poll without a timeout) runs
+//                   the stack out, as a deep recursion would.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+enum class Fault {
+  none,
+  nonblocking,
+  short_reads,
+  raise_after_raw,
+  raise_in_restore,
+  overflow_stack
+};
+
+Fault chosen() {
+  static const Fault fault = [] {
+    const char* name = std::getenv("DBFPEEK_FAULT");
+    if (name == nullptr) return Fault::none;
+    if (std::strcmp(name, "nonblocking") == 0) return Fault::nonblocking;
+    if (std::strcmp(name, "short_reads") == 0) return Fault::short_reads;
+    if (std::strcmp(name, "raise_after_raw") == 0) return Fault::raise_after_raw;
+    if (std::strcmp(name, "raise_in_restore") == 0) return Fault::raise_in_restore;
+    if (std::strcmp(name, "overflow_stack") == 0) return Fault::overflow_stack;
+    return Fault::none;
+  }();
+  return fault;
+}
+
+template <typename F>
+F next(const char* name) {
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+bool is_table(int fd) {
+  char link[64];
+  char path[4096];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t n = readlink(link, path, sizeof path - 1);
+  return n > 4 && std::memcmp(path + n - 4, ".DBF", 4) == 0;
+}
+
+constexpr char restore_start[] = "\x1b[r\x1b[";
+
+__attribute__((constructor)) void set_up() {
+  if (chosen() == Fault::nonblocking) fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
+}
+
+}  // namespace
+
+extern "C" ssize_t write(int fd, const void* data, size_t size) {
+  using Write = ssize_t (*)(int, const void*, size_t);
+  static const Write real = next<Write>("write");
+  static bool refuse = false;
+  if (chosen() == Fault::nonblocking && fd == 1 && size > 0 &&
+      (fcntl(fd, F_GETFL) & O_NONBLOCK) != 0) {
+    refuse = !refuse;
+    if (refuse) {
+      errno = EAGAIN;
+      return -1;
+    }
+  }
+  static bool raised = false;
+  if (chosen() == Fault::raise_in_restore && !raised && size >= sizeof restore_start - 1 &&
+      std::memcmp(data, restore_start, sizeof restore_start - 1) == 0) {
+    raised = true;
+    raise(SIGTERM);
+  }
+  return real(fd, data, size);
+}
+
+namespace {
+size_t shortened(int fd, size_t size) {
+  return chosen() == Fault::short_reads && size > 3 && is_table(fd) ? 3 : size;
+}
+}  // namespace
+
+extern "C" ssize_t pread(int fd, void* buffer, size_t size, off_t offset) {
+  using Pread = ssize_t (*)(int, void*, size_t, off_t);
+  static const Pread real = next<Pread>("pread");
+  return real(fd, buffer, shortened(fd, size), offset);
+}
+
+extern "C" ssize_t pread64(int fd, void* buffer, size_t size, off64_t offset) {
+  using Pread = ssize_t (*)(int, void*, size_t, off64_t);
+  static const Pread real = next<Pread>("pread64");
+  return real(fd, buffer, shortened(fd, size), offset);
+}
+
+extern "C" int tcsetattr(int fd, int when, const struct termios* settings) {
+  using Tcsetattr = int (*)(int, int, const struct termios*);
+  static const Tcsetattr real = next<Tcsetattr>("tcsetattr");
+  static bool raised = false;
+  const int result = real(fd, when, settings);
+  if (chosen() == Fault::raise_after_raw && !raised && result == 0 &&
+      (settings->c_lflag & ICANON) == 0) {
+    raised = true;
+    raise(SIGTERM);
+  }
+  return result;
+}
+
+namespace {
+// Deeper than any stack the process can have; each call keeps a kilobyte.
+__attribute__((noinline)) int descend(int depth) {
+  volatile char frame[1024];
+  frame[0] = static_cast<char>(depth);
+  if (depth > (1 << 30)) return frame[0];
+  return descend(depth + 1) + frame[0];
+}
+}  // namespace
+
+extern "C" int poll(struct pollfd* fds, nfds_t count, int timeout) {
+  using Poll = int (*)(struct pollfd*, nfds_t, int);
+  static const Poll real = next<Poll>("poll");
+  if (chosen() == Fault::overflow_stack && timeout < 0) return descend(0);
+  return real(fds, count, timeout);
+}
