@@ -7,7 +7,8 @@
 //
 // At every flush the bytes sent, replayed through libvterm at the
 // terminal's size, show a viewport of the grid: its columns from the left
-// and a run of its lines from some first line on, the whole grid from line 1
+// (or, while the cursor mark stands past the right edge, the columns that
+// end with its column) and a run of its lines from some first line on, the whole grid from line 1
 // when it fits, otherwise a run that holds the cursor mark while it is shown
 // (the console's cursor while it is not); the emulator's cursor stands on
 // the mark.
@@ -116,13 +117,19 @@ void compare(Run& run) {
   for (int r = 1; r <= run.rows; ++r) {
     for (int c = 1; c <= width; ++c) shown[r - 1] += run.emulator.cell(r, c);
   }
+  const bool mark = screen.cursor_visible();
+  // The columns shown start at the left, unless the cursor mark stands past
+  // the terminal's right edge: then they end with the mark's column.
+  const int left = mark && screen.width() > run.columns
+                       ? std::max(1, std::clamp(screen.cursor_mark_column(), 1, screen.width()) -
+                                         std::max(run.columns, 1) + 1)
+                       : 1;
   std::vector<std::u32string> grid(static_cast<size_t>(height));
   for (int l = 1; l <= height; ++l) {
-    for (int c = 1; c <= width; ++c) {
+    for (int c = left; c < left + width; ++c) {
       grid[l - 1] += expected_glyph(run.form, screen.code_page(), screen.cell(l, c));
     }
   }
-  const bool mark = screen.cursor_visible();
   // Line H is never the one waited on: a mark there counts as on the line
   // above it.
   const int waited_on =
@@ -140,9 +147,9 @@ void compare(Run& run) {
     }
     if (!same) continue;
     const int mark_row = screen.cursor_mark_line() - top + 1;
-    if (mark && screen.cursor_mark_column() <= run.columns && mark_row >= 1 &&
-        mark_row <= run.rows) {
-      same = cursor_line == mark_row && cursor_column == screen.cursor_mark_column();
+    const int mark_column = screen.cursor_mark_column() - left + 1;
+    if (mark && mark_column <= run.columns && mark_row >= 1 && mark_row <= run.rows) {
+      same = cursor_line == mark_row && cursor_column == mark_column;
     }
     found = same;
   }
