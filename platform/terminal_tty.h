@@ -54,6 +54,9 @@ class TtyTerminal : public Terminal {
   // Also woken by any signal (the wake pipe, which is left for the terminal
   // session to drain).
   bool wait_input(int timeout_ms) override;
+  // Whether the last wait_input was woken by the wake pipe, which then needs
+  // draining.
+  bool woken() const { return woken_; }
   void discard_input() override;
 
   // The terminal has hung up: its other side is gone (a read at the end of
@@ -70,6 +73,9 @@ class TtyTerminal : public Terminal {
   int owned_[2];
   bool raw_ = false;
   bool hung_up_ = false;
+  // The input events the last wait saw and no read has taken yet.
+  short ready_events_ = 0;
+  bool woken_ = false;
   termios start_{};
   termios raw_settings_{};
   std::string pending_;
