@@ -29,11 +29,9 @@ FieldInfo parse_field(const std::string& descriptor, int16_t offset);
 // Reads `field_count` descriptors from file offset 32 on, one after another.
 FieldTable read_field_table(FileChannel& channel, int16_t field_count);
 
-// The bytes of the field within the record body: shorter or empty when the
-// body ends earlier. A field whose offset wrapped below 1 raises
-// illegal_function_call.
-Text field_value(const Text& record_body, const FieldInfo& field);
-// The same bytes, seen where they stand in the body.
-std::string_view field_view(std::string_view record_body, const FieldInfo& field);
+// The bytes of the field within the record body, seen where they stand in
+// it: shorter or empty when the body ends earlier. A field whose offset
+// wrapped below 1 raises illegal_function_call.
+std::string_view field_value(std::string_view record_body, const FieldInfo& field);
 
 }  // namespace dbfpeek

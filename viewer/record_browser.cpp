@@ -68,25 +68,23 @@ Text format_value(const Text& type, const Text& value) {
   return Text(format_value_view(type, value, scratch));
 }
 
-RecordData Viewer::read_record(double record_number) {
-  RecordData record;
-  read_record(record_number, record);
-  return record;
-}
-
-void Viewer::read_record(double record_number, RecordData& into) {
+// The record is read into the browser's own storage, used again for every
+// record.
+const RecordData& Viewer::read_record(double record_number) {
   const DbfHeader& h = state_.header;
   const int32_t position =
       round_to_int32(h.header_length + (record_number - 1.0) * h.record_length + 1.0);
   channel_.seek(position);
-  channel_.read_text(1, into.deletion_flag);
-  channel_.read_text(h.record_length, into.body);
+  channel_.read_text(1, record_.deletion_flag);
+  channel_.read_text(h.record_length, record_.body);
+  return record_;
 }
 
+// The heading's fixed parts are made once: its texts are plain, the count's
+// item (its text and the blank after it) does not change from one record to
+// the next, and the record number's item counts on from the last one's.
 void Viewer::show_record_heading() {
   Console& c = console_;
-  // The count's item (its text and the blank after it) does not change from
-  // one record to the next: it is made once.
   if (count_item_.empty() || count_of_item_ != state_.header.record_count) {
     NumberText::NumberChars item;
     NumberText::single_text(state_.header.record_count, item);
@@ -95,13 +93,13 @@ void Viewer::show_record_heading() {
     count_of_item_ = state_.header.record_count;
   }
   c.clear_screen();
-  c.print_text("Record Number", PrintEnd::next_zone);
-  c.print_single(state_.current_record, PrintEnd::stay);
+  c.print_text("Record Number", PrintEnd::next_zone, TextBytes::plain);
+  c.print_text(record_item_.item(state_.current_record), PrintEnd::stay, TextBytes::plain);
   c.print_text(current_flag_, PrintEnd::stay);
   c.tab_to(40);
   c.print_text("", PrintEnd::stay);
-  c.print_text("Total ", PrintEnd::stay);
-  c.print_text(count_item_, PrintEnd::new_line);
+  c.print_text("Total ", PrintEnd::stay, TextBytes::plain);
+  c.print_text(count_item_, PrintEnd::new_line, TextBytes::plain);
 }
 
 double Viewer::current_value() const {
@@ -148,7 +146,7 @@ void Viewer::go_to_record(RecordNumber r) {
 
 void Viewer::pause_page() {
   console_.print_text("", PrintEnd::new_line);
-  console_.print_text("Press any key to continue....", PrintEnd::stay);
+  console_.print_text("Press any key to continue....", PrintEnd::stay, TextBytes::plain);
   wait_for_key(keyboard_);
 }
 
@@ -157,15 +155,34 @@ void Viewer::browse_records(RecordNumber start) {
   Console& c = console_;
   state_.current_record = start;
   state_.whole_record = 0;
+  // Decided once per field: whether its line can be printed in one call,
+  // its name plain and its value always there to take (a field whose offset
+  // wrapped has its name printed before its value raises).
+  whole_lines_.clear();
+  for (const FieldInfo& field : state_.fields) {
+    whole_lines_.push_back(!needs_byte_rule(field.name) && field.offset >= 1 && field.width >= 0);
+  }
   while (within_records()) {
-    read_record(current_value(), record_);
-    current_flag_ = record_.deletion_flag;
+    const RecordData& record = read_record(current_value());
+    current_flag_ = record.deletion_flag;
     show_record_heading();
     state_.line_counter = 1;
-    for (const FieldInfo& field : state_.fields) {
-      c.print_text(field.name, PrintEnd::stay);
-      c.print_text(format_value_view(field.type, field_view(record_.body, field), shown_),
-                   PrintEnd::new_line);
+    // The shown values are the body's bytes and plain texts of their own (a
+    // date's slashes, a logical's points, "memo"): one look at the whole body
+    // tells for all of them.
+    const TextBytes value_bytes =
+        needs_byte_rule(record.body) ? TextBytes::unchecked : TextBytes::plain;
+    for (std::size_t i = 0; i < state_.fields.size(); ++i) {
+      const FieldInfo& field = state_.fields[i];
+      if (whole_lines_[i]) {
+        c.print_line(field.name, TextBytes::plain,
+                     format_value_view(field.type, field_value(record.body, field), shown_),
+                     value_bytes);
+      } else {
+        c.print_text(field.name, PrintEnd::stay);
+        c.print_text(format_value_view(field.type, field_value(record.body, field), shown_),
+                     PrintEnd::new_line, value_bytes);
+      }
       state_.line_counter = static_cast<int16_t>(state_.line_counter + 1);
       if (state_.line_counter > 21) {
         pause_page();
@@ -175,12 +192,12 @@ void Viewer::browse_records(RecordNumber start) {
     }
     if (at_or_past_last()) {
       c.print_text("", PrintEnd::new_line);
-      c.print_text("END OF FILE -- Press any key to exit", PrintEnd::new_line);
+      c.print_text("END OF FILE -- Press any key to exit", PrintEnd::new_line, TextBytes::plain);
       wait_for_key(keyboard_);
       return;
     }
     c.print_text("", PrintEnd::new_line);
-    c.print_text("Continue (Y(es)/N(o)/G(o) To Record Num)? ", PrintEnd::stay);
+    c.print_text("Continue (Y(es)/N(o)/G(o) To Record Num)? ", PrintEnd::stay, TextBytes::plain);
     const Text key = upper_case(wait_for_key(keyboard_));
     if (text_equal(key, "Y")) {
       step_to_next_record();

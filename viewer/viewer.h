@@ -5,14 +5,16 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
+#include "services/console/console.h"
 #include "services/files/error_code.h"
+#include "services/text/number_text.h"
 #include "viewer/dbf_header.h"
 #include "viewer/field_table.h"
 
 namespace dbfpeek {
 
-class Console;
 class KeyboardInput;
 class FileChannel;
 
@@ -44,9 +46,8 @@ class Viewer {
   void report_error(ErrorCode code);
   bool show_structure();
   void browse_records(RecordNumber start);
-  RecordData read_record(double record_number);
-  // The same reads into `into`, whose storage is used again.
-  void read_record(double record_number, RecordData& into);
+  // One positioning and two reads: the deletion flag and the record body.
+  const RecordData& read_record(double record_number);
   void show_record_heading();
 
  private:
@@ -69,6 +70,9 @@ class Viewer {
   Text shown_;
   Text count_item_;
   RecordNumber count_of_item_ = 0;
+  NumberText::CountedSingleItem record_item_;
+  // Per field: whether its line is printed in one call (print_line).
+  std::vector<bool> whole_lines_;
 };
 
 // Waits for a key and returns it (nothing echoed).

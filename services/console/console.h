@@ -17,6 +17,14 @@ class OutputStream;
 
 enum class PrintEnd { stay, next_zone, new_line };
 
+// Whether a printed text has been checked for bytes with a rule of their own.
+enum class TextBytes { unchecked, plain };
+
+// Whether `text` holds a byte that either route treats by a rule of its own
+// (a control byte of the cursor rules, a line end, a tab, NUL): false means
+// every byte is shown, or written, as it is. One pass over the text.
+bool needs_byte_rule(const Text& text);
+
 // Tab stops stand every tab_stop_width columns, on both routes and in the line
 // editor's answer; print zones start every print_zone_width columns.
 inline constexpr int tab_stop_width = 8;
@@ -29,13 +37,16 @@ class Console {
   // H is moved to line H - 1 with one scroll before the first write.
   Console(Screen& screen, platform::OutputStream* stream, int start_line = 1, int start_column = 1);
 
-  void print_text(std::string_view text, PrintEnd end) {
-    if (stream_) {
-      stream_item(text, end);
-    } else {
-      print_item(text, end);
-    }
-  }
+  // `bytes`: plain when the caller knows that the text holds no byte with a
+  // rule of its own (needs_byte_rule), so that its bytes are not looked at
+  // again; the output is the same either way.
+  void print_text(std::string_view text, PrintEnd end, TextBytes bytes = TextBytes::unchecked);
+  // print_text(first, stay), then print_text(second, new_line): a line of
+  // two texts (a field's name and its value). When both are plain and fit
+  // the line from column 1, the stream route copies them and the line end
+  // into its block at once.
+  void print_line(std::string_view first, TextBytes first_bytes, std::string_view second,
+                  TextBytes second_bytes);
   void print_int(int16_t value, PrintEnd end);
   void print_single(float value, PrintEnd end);
   void tab_to(int column);
@@ -78,11 +89,9 @@ class Console {
   void screen_line_end();
   void stream_byte(uint8_t byte);
   void show_run(std::string_view bytes);
-  void write_stream(std::string_view text);
-  [[gnu::noinline]] void write_stream_rest(std::string_view text);
+  // Bytes none of which has a rule of its own, on either route.
+  void write_plain(std::string_view text);
   void write_blanks(int count);
-  void print_item(std::string_view item, PrintEnd end);
-  void stream_item(std::string_view item, PrintEnd end);
   void fit(int length);
   void finish(PrintEnd end);
 

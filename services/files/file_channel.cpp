@@ -140,12 +140,6 @@ std::string FileChannel::read_block(int16_t n) {
   return block;
 }
 
-Text FileChannel::read_text(int16_t n) {
-  Text text;
-  read_text(n, text);
-  return text;
-}
-
 void FileChannel::read_text(int16_t n, Text& into) {
   if (!is_open()) raise_error(ErrorCode::bad_file_name_or_number);
   if (n < 0) raise_error(ErrorCode::illegal_function_call);
