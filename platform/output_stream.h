@@ -28,6 +28,7 @@ class OutputStream {
 
   void write(std::string_view bytes) {
     if (!to_terminal_ && bytes.size() <= block_size - used_) {
+      if (bytes.empty()) return;  // (an empty text may have no bytes to point at)
       std::memcpy(block_.get() + used_, bytes.data(), bytes.size());
       used_ += bytes.size();
       if (used_ == block_size) flush();

@@ -80,16 +80,18 @@ const RecordData& Viewer::read_record(double record_number) {
   return record_;
 }
 
-// The heading's fixed parts are made once: its texts are plain, the count's
-// item (its text and the blank after it) does not change from one record to
-// the next, and the record number's item counts on from the last one's.
+// The heading's fixed parts are made once: its texts are plain, "Total " and
+// the count's item (its text and the blank after it) do not change from one
+// record to the next, and the record number's item counts on from the last
+// one's.
 void Viewer::show_record_heading() {
   Console& c = console_;
-  if (count_item_.empty() || count_of_item_ != state_.header.record_count) {
+  if (total_item_.empty() || count_of_item_ != state_.header.record_count) {
     NumberText::NumberChars item;
     NumberText::single_text(state_.header.record_count, item);
     item.push(' ');
-    count_item_ = item.view();
+    total_item_ = "Total ";
+    total_item_ += item.view();
     count_of_item_ = state_.header.record_count;
   }
   c.clear_screen();
@@ -98,8 +100,16 @@ void Viewer::show_record_heading() {
   c.print_text(current_flag_, PrintEnd::stay);
   c.tab_to(40);
   c.print_text("", PrintEnd::stay);
-  c.print_text("Total ", PrintEnd::stay, TextBytes::plain);
-  c.print_text(count_item_, PrintEnd::new_line, TextBytes::plain);
+  // "Total " and the count's item are one item where both fit the line from
+  // here, as they do from column 40 of any line of 54 columns or more: neither
+  // fit test can end the line then.
+  const std::string_view total = total_item_;
+  if (static_cast<int>(total.size()) <= c.room()) {
+    c.print_text(total, PrintEnd::new_line, TextBytes::plain);
+  } else {
+    c.print_text(total.substr(0, 6), PrintEnd::stay, TextBytes::plain);
+    c.print_text(total.substr(6), PrintEnd::new_line, TextBytes::plain);
+  }
 }
 
 double Viewer::current_value() const {
@@ -160,7 +170,8 @@ void Viewer::browse_records(RecordNumber start) {
   // wrapped has its name printed before its value raises).
   whole_lines_.clear();
   for (const FieldInfo& field : state_.fields) {
-    whole_lines_.push_back(!needs_byte_rule(field.name) && field.offset >= 1 && field.width >= 0);
+    whole_lines_.push_back(
+        !needs_byte_rule(field.name) && field.offset >= 1 && field.width >= 0 ? 1 : 0);
   }
   while (within_records()) {
     const RecordData& record = read_record(current_value());

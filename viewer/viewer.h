@@ -68,11 +68,11 @@ class Viewer {
   // shown text of a field that is built, and the record count's printed item.
   RecordData record_;
   Text shown_;
-  Text count_item_;
+  Text total_item_;  // "Total " and the record count's item
   RecordNumber count_of_item_ = 0;
   NumberText::CountedSingleItem record_item_;
   // Per field: whether its line is printed in one call (print_line).
-  std::vector<bool> whole_lines_;
+  std::vector<uint8_t> whole_lines_;
 };
 
 // Waits for a key and returns it (nothing echoed).

@@ -238,8 +238,7 @@ void Console::write_blanks(int count) {
 }
 
 void Console::fit(int length) {
-  const int room = width() - current_column() + 1;
-  if (length > room && current_column() != 1) end_line();
+  if (length > room() && current_column() != 1) end_line();
 }
 
 void Console::finish(PrintEnd end) {
@@ -278,22 +277,8 @@ void Console::print_text(std::string_view text, PrintEnd end, TextBytes bytes) {
   finish(end);
 }
 
-// Neither fit test ends a line when the line starts at column 1 and both
-// texts fit it: the bytes are the two texts and the line end, as they are.
-void Console::print_line(std::string_view first, TextBytes first_bytes, std::string_view second,
-                         TextBytes second_bytes) {
-  const std::size_t length = first.size() + second.size();
-  if (stream_ && stream_column_ == 1 && first_bytes == TextBytes::plain &&
-      second_bytes == TextBytes::plain && length <= static_cast<std::size_t>(width())) {
-    if (char* at = stream_->claim(length + 2)) {
-      std::memcpy(at, first.data(), first.size());
-      std::memcpy(at + first.size(), second.data(), second.size());
-      at[length] = static_cast<char>(control::carriage_return);
-      at[length + 1] = static_cast<char>(control::line_feed);
-      stream_->claimed();
-      return;
-    }
-  }
+void Console::print_line_items(std::string_view first, TextBytes first_bytes,
+                               std::string_view second, TextBytes second_bytes) {
   print_text(first, PrintEnd::stay, first_bytes);
   print_text(second, PrintEnd::new_line, second_bytes);
 }

@@ -4,16 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
+#include "platform/output_stream.h"
 #include "services/console/screen.h"
 #include "services/text/text_ops.h"
 
 namespace dbfpeek {
-
-namespace platform {
-class OutputStream;
-}
 
 enum class PrintEnd { stay, next_zone, new_line };
 
@@ -46,7 +44,24 @@ class Console {
   // the line from column 1, the stream route copies them and the line end
   // into its block at once.
   void print_line(std::string_view first, TextBytes first_bytes, std::string_view second,
-                  TextBytes second_bytes);
+                  TextBytes second_bytes) {
+    // Neither fit test ends a line when the line starts at column 1 and both
+    // texts fit it: the bytes are the two texts and the line end, as they are.
+    const std::size_t length = first.size() + second.size();
+    if (stream_ && stream_column_ == 1 && first_bytes == TextBytes::plain &&
+        second_bytes == TextBytes::plain && length <= static_cast<std::size_t>(width())) {
+      if (char* at = stream_->claim(length + 2)) {
+        // (An empty text may have no bytes to point at.)
+        if (!first.empty()) std::memcpy(at, first.data(), first.size());
+        if (!second.empty()) std::memcpy(at + first.size(), second.data(), second.size());
+        at[length] = '\r';
+        at[length + 1] = '\n';
+        stream_->claimed();
+        return;
+      }
+    }
+    print_line_items(first, first_bytes, second, second_bytes);
+  }
   void print_int(int16_t value, PrintEnd end);
   void print_single(float value, PrintEnd end);
   void tab_to(int column);
@@ -75,6 +90,10 @@ class Console {
   // Writes out everything gathered so far: called before every wait and end.
   void flush();
 
+  // The cells from the cursor to the right edge on this route (0 during a
+  // pending wrap): what the fit test compares an item's length with.
+  int room() const { return width() - current_column() + 1; }
+
   // The stream route's column of the next byte on the current output line.
   int stream_column() const { return stream_column_; }
 
@@ -92,6 +111,8 @@ class Console {
   // Bytes none of which has a rule of its own, on either route.
   void write_plain(std::string_view text);
   void write_blanks(int count);
+  void print_line_items(std::string_view first, TextBytes first_bytes, std::string_view second,
+                        TextBytes second_bytes);
   void fit(int length);
   void finish(PrintEnd end);
 

@@ -160,7 +160,7 @@ void FileChannel::read_text(int16_t n, Text& into) {
     into.clear();  // a failed read delivers nothing
     throw;
   }
-  into.resize(static_cast<std::size_t>(k));
+  if (k != n) into.resize(static_cast<std::size_t>(k));
   position_ += k;
 }
 
