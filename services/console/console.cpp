@@ -265,7 +265,7 @@ void Console::finish(PrintEnd end) {
 // A text the caller has found plain (needs_byte_rule false: a field name
 // when the table is read, a record's values in one pass, a fixed text) is
 // written without looking at its bytes again.
-void Console::print_text(std::string_view text, PrintEnd end, TextBytes bytes) {
+void Console::print_item(std::string_view text, PrintEnd end, TextBytes bytes) {
   if (!text.empty()) {
     fit(static_cast<int>(text.size()));
     if (bytes == TextBytes::plain) {

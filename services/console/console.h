@@ -38,7 +38,27 @@ class Console {
   // `bytes`: plain when the caller knows that the text holds no byte with a
   // rule of its own (needs_byte_rule), so that its bytes are not looked at
   // again; the output is the same either way.
-  void print_text(std::string_view text, PrintEnd end, TextBytes bytes = TextBytes::unchecked);
+  void print_text(std::string_view text, PrintEnd end, TextBytes bytes = TextBytes::unchecked) {
+    // The stream route's common case: a plain text that the fit test leaves
+    // on its line, ended with stay or new_line, goes into the block at once.
+    if (stream_ && bytes == TextBytes::plain && end != PrintEnd::next_zone &&
+        (stream_column_ == 1 || static_cast<int>(text.size()) <= room())) {
+      const std::size_t line_end = end == PrintEnd::new_line ? 2 : 0;
+      if (char* at = stream_->claim(text.size() + line_end)) {
+        if (!text.empty()) std::memcpy(at, text.data(), text.size());
+        if (line_end != 0) {
+          at[text.size()] = '\r';
+          at[text.size() + 1] = '\n';
+          stream_column_ = 1;
+        } else {
+          stream_column_ += static_cast<int>(text.size());
+        }
+        stream_->claimed();
+        return;
+      }
+    }
+    print_item(text, end, bytes);
+  }
   // print_text(first, stay), then print_text(second, new_line): a line of
   // two texts (a field's name and its value). When both are plain and fit
   // the line from column 1, the stream route copies them and the line end
@@ -111,6 +131,7 @@ class Console {
   // Bytes none of which has a rule of its own, on either route.
   void write_plain(std::string_view text);
   void write_blanks(int count);
+  void print_item(std::string_view text, PrintEnd end, TextBytes bytes);
   void print_line_items(std::string_view first, TextBytes first_bytes, std::string_view second,
                         TextBytes second_bytes);
   void fit(int length);
