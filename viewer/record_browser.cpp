@@ -97,9 +97,9 @@ void Viewer::show_record_heading() {
   c.clear_screen();
   c.print_text("Record Number", PrintEnd::next_zone, TextBytes::plain);
   c.print_text(record_item_.item(state_.current_record), PrintEnd::stay, TextBytes::plain);
-  c.print_text(current_flag_, PrintEnd::stay);
+  c.print_text(current_flag_, PrintEnd::stay, flag_bytes_);
   c.tab_to(40);
-  c.print_text("", PrintEnd::stay);
+  c.print_text("", PrintEnd::stay, TextBytes::plain);
   // "Total " and the count's item are one item where both fit the line from
   // here, as they do from column 40 of any line of 54 columns or more: neither
   // fit test can end the line then.
@@ -176,6 +176,7 @@ void Viewer::browse_records(RecordNumber start) {
   while (within_records()) {
     const RecordData& record = read_record(current_value());
     current_flag_ = record.deletion_flag;
+    flag_bytes_ = needs_byte_rule(current_flag_) ? TextBytes::unchecked : TextBytes::plain;
     show_record_heading();
     state_.line_counter = 1;
     // The shown values are the body's bytes and plain texts of their own (a

@@ -63,7 +63,8 @@ class Viewer {
   KeyboardInput& keyboard_;
   FileChannel& channel_;
   ViewerState state_;
-  Text current_flag_;  // the deletion flag of the record on the screen
+  Text current_flag_;                            // the deletion flag of the record on the screen
+  TextBytes flag_bytes_ = TextBytes::unchecked;  // whether it was found plain
   // Storage the browser uses again for every record: the record read, the
   // shown text of a field that is built, and the record count's printed item.
   RecordData record_;
