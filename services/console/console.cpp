@@ -230,6 +230,15 @@ void Console::screen_end_line() {
 void Console::write_blanks(int count) {
   static constexpr std::string_view line_of_blanks =
       "                                                                                ";
+  // On the stream route blanks that fit in the block go in at once.
+  if (stream_ && count > 0) {
+    if (char* at = stream_->claim(static_cast<std::size_t>(count))) {
+      std::memset(at, ' ', static_cast<std::size_t>(count));
+      stream_column_ += count;
+      stream_->claimed();
+      return;
+    }
+  }
   while (count > 0) {
     const int n = std::min(count, static_cast<int>(line_of_blanks.size()));
     write_plain(line_of_blanks.substr(0, static_cast<std::size_t>(n)));
@@ -249,10 +258,8 @@ void Console::finish(PrintEnd end) {
       end_line();
       break;
     case PrintEnd::next_zone: {
-      const int c = current_column();
-      // The next zone only when a whole zone fits on the line from it.
-      const int blanks = print_zone_width - (c - 1) % print_zone_width;
-      if (c + blanks + print_zone_width - 1 <= width()) {
+      const int blanks = zone_blanks(current_column());
+      if (blanks >= 0) {
         write_blanks(blanks);
       } else {
         end_line();

@@ -40,18 +40,28 @@ class Console {
   // again; the output is the same either way.
   void print_text(std::string_view text, PrintEnd end, TextBytes bytes = TextBytes::unchecked) {
     // The stream route's common case: a plain text that the fit test leaves
-    // on its line, ended with stay or new_line, goes into the block at once.
-    if (stream_ && bytes == TextBytes::plain && end != PrintEnd::next_zone &&
+    // on its line goes into the block at once, with the blanks or the line
+    // end its end brings.
+    if (stream_ && bytes == TextBytes::plain &&
         (stream_column_ == 1 || static_cast<int>(text.size()) <= room())) {
-      const std::size_t line_end = end == PrintEnd::new_line ? 2 : 0;
-      if (char* at = stream_->claim(text.size() + line_end)) {
+      const int after = stream_column_ + static_cast<int>(text.size());
+      int blanks = 0;
+      bool line_end = end == PrintEnd::new_line;
+      if (end == PrintEnd::next_zone) {
+        blanks = zone_blanks(after);
+        line_end = blanks < 0;
+        if (line_end) blanks = 0;
+      }
+      const std::size_t size = text.size() + static_cast<std::size_t>(blanks);
+      if (char* at = stream_->claim(size + (line_end ? 2 : 0))) {
         if (!text.empty()) std::memcpy(at, text.data(), text.size());
-        if (line_end != 0) {
-          at[text.size()] = '\r';
-          at[text.size() + 1] = '\n';
+        std::memset(at + text.size(), ' ', static_cast<std::size_t>(blanks));
+        if (line_end) {
+          at[size] = '\r';
+          at[size + 1] = '\n';
           stream_column_ = 1;
         } else {
-          stream_column_ += static_cast<int>(text.size());
+          stream_column_ = after + blanks;
         }
         stream_->claimed();
         return;
@@ -122,6 +132,13 @@ class Console {
   int last_print_line() const { return screen_.height() - 1; }
   // The column the fit test, next_zone and tab_to look at on this route.
   int current_column() const { return stream_ ? stream_column_ : column_; }
+  // The blanks next_zone writes from column `column`, or -1 when it ends
+  // the line instead: the next zone only when a whole zone fits on the line
+  // from it.
+  int zone_blanks(int column) const {
+    const int blanks = print_zone_width - (column - 1) % print_zone_width;
+    return column + blanks + print_zone_width - 1 <= width() ? blanks : -1;
+  }
   void before_screen_use();
   void write_byte(uint8_t byte);
   void show_byte(uint8_t byte);
