@@ -3,6 +3,12 @@
 
     T1K.DBF    10 records of 78 bytes in 6 fields, about 1 KB
     T1M.DBF    1,000,000 records of the same layout, 78 MB
+    TNARROW.DBF  300,000 records of one field of one byte: the narrow shape
+    TORD.DBF   300,000 records of T1M.DBF's layout (23 MB): the ordinary shape
+    TWIDE.DBF  50,000 records of 2,021 bytes in 120 fields, whose screens
+               pause five times each: the wide shape
+    TEMPTY.DBF 10 records of the ordinary layout whose values are all zero
+               bytes, as in a table whose records were made and never filled
     T100M.DBF  a sparse file of 2.1 GB whose header claims 100,000,000
                records of 21 bytes in 6 fields of the same names and types;
                only the first and the last ten records hold data, the rest
@@ -19,7 +25,7 @@ import sys
 # Name, type, width, decimals. Both layouts show six field lines per record.
 WIDE = [("NAME", "C", 30, 0), ("CITY", "C", 20, 0), ("AMOUNT", "N", 10, 2),
         ("ORDERED", "D", 8, 0), ("PAID", "L", 1, 0), ("QTY", "N", 8, 0)]
-NARROW = [("NAME", "C", 5, 0), ("CITY", "C", 2, 0), ("AMOUNT", "N", 3, 0),
+SHORT = [("NAME", "C", 5, 0), ("CITY", "C", 2, 0), ("AMOUNT", "N", 3, 0),
           ("ORDERED", "D", 8, 0), ("PAID", "L", 1, 0), ("QTY", "N", 1, 0)]
 CITIES = ["Springfield", "Riverside", "Franklin", "Greenville", "Bristol",
           "Clinton", "Fairview", "Salem", "Madison", "Georgetown"]
@@ -47,10 +53,39 @@ def wide_record(n):
     return flag + (name + city + amount + date + paid + qty).encode()
 
 
-def narrow_record(n):
+def short_record(n):
     flag = b"*" if n % 97 == 0 else b" "
     body = f"C{n % 10000:04d}{n % 100:02d}{n % 1000:3d}{1990 + n % 30:04d}0101{'TF'[n % 2]}{n % 10}"
     return flag + body.encode()
+
+
+# The wide layout: six kinds of field twenty times over, 2,020 bytes of values.
+WIDE_KINDS = [("NAME", "C", 40, 0), ("CITY", "C", 30, 0), ("AMOUNT", "N", 12, 2),
+              ("ORDERED", "D", 8, 0), ("PAID", "L", 1, 0), ("QTY", "N", 10, 0)]
+MANY = [(f"{name[:7]}{i:02d}", kind, width, decimals)
+        for i in range(1, 21) for name, kind, width, decimals in WIDE_KINDS]
+ONE = [("CODE", "C", 1, 0)]
+
+
+def many_record(n):
+    flag = b"*" if n % 97 == 0 else b" "
+    parts = []
+    for i in range(20):
+        m = n * 20 + i
+        parts += [f"Customer {m:09d} of the wide table".ljust(40),
+                  CITIES[m % len(CITIES)].ljust(30), f"{(m * 37 % 1000000) / 100:12.2f}",
+                  f"{1990 + m % 30:04d}{1 + m % 12:02d}{1 + m % 28:02d}", "TF"[m % 2],
+                  f"{m % 100000:10d}"]
+    return flag + "".join(parts).encode()
+
+
+def one_record(n):
+    flag = b"*" if n % 97 == 0 else b" "
+    return flag + bytes([ord("A") + n % 26])
+
+
+def empty_record(n):
+    return b" " + bytes(sum(f[2] for f in WIDE))
 
 
 def write_if_needed(path, size, write):
@@ -62,29 +97,29 @@ def write_if_needed(path, size, write):
     os.replace(tmp, path)
 
 
-def dense(path, records):
-    head, header_length, record_length = header(WIDE, records)
+def dense(path, records, fields=WIDE, record=wide_record):
+    head, header_length, record_length = header(fields, records)
 
     def write(f):
         f.write(head)
         chunk = 20000
         for start in range(1, records + 1, chunk):
             stop = min(start + chunk, records + 1)
-            f.write(b"".join(wide_record(n) for n in range(start, stop)))
+            f.write(b"".join(record(n) for n in range(start, stop)))
         f.write(b"\x1a")
 
     write_if_needed(path, header_length + records * record_length + 1, write)
 
 
 def sparse(path, records):
-    head, header_length, record_length = header(NARROW, records)
+    head, header_length, record_length = header(SHORT, records)
     size = header_length + records * record_length + 1
 
     def write(f):
         f.write(head)
-        f.write(b"".join(narrow_record(n) for n in range(1, 11)))
+        f.write(b"".join(short_record(n) for n in range(1, 11)))
         f.seek(header_length + (records - 10) * record_length)
-        f.write(b"".join(narrow_record(n) for n in range(records - 9, records + 1)))
+        f.write(b"".join(short_record(n) for n in range(records - 9, records + 1)))
         f.write(b"\x1a")
 
     write_if_needed(path, size, write)
@@ -96,6 +131,10 @@ def main():
     dense(os.path.join(out, "T1K.DBF"), 10)
     dense(os.path.join(out, "T1M.DBF"), 1000000)
     sparse(os.path.join(out, "T100M.DBF"), 100000000)
+    dense(os.path.join(out, "TNARROW.DBF"), 300000, ONE, one_record)
+    dense(os.path.join(out, "TORD.DBF"), 300000)
+    dense(os.path.join(out, "TWIDE.DBF"), 50000, MANY, many_record)
+    dense(os.path.join(out, "TEMPTY.DBF"), 10, WIDE, empty_record)
 
 
 if __name__ == "__main__":

@@ -14,31 +14,6 @@ namespace dbfpeek::platform {
 
 class GlyphSet;
 
-// n bytes, Word's size to twice that, as two words that may overlap.
-template <typename Word>
-inline void copy_two_words(char* to, const char* from, std::size_t n) {
-  Word head, tail;
-  std::memcpy(&head, from, sizeof head);
-  std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
-  std::memcpy(to, &head, sizeof head);
-  std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
-}
-
-// Copies n bytes; the few bytes of most printed items without a call.
-inline void copy_bytes(char* to, const char* from, std::size_t n) {
-  if (n > 16) {
-    std::memcpy(to, from, n);
-  } else if (n >= 8) {
-    copy_two_words<uint64_t>(to, from, n);
-  } else if (n >= 4) {
-    copy_two_words<uint32_t>(to, from, n);
-  } else if (n > 0) {
-    to[0] = from[0];
-    to[n / 2] = from[n / 2];
-    to[n - 1] = from[n - 1];
-  }
-}
-
 class OutputStream {
  public:
   static constexpr std::size_t block_size = 64 * 1024;
@@ -55,7 +30,8 @@ class OutputStream {
 
   void write(std::string_view bytes) {
     if (!to_terminal_ && bytes.size() <= block_size - used_) {
-      copy_bytes(block_.get() + used_, bytes.data(), bytes.size());
+      if (bytes.empty()) return;  // (an empty text may have no bytes to point at)
+      std::memcpy(block_.get() + used_, bytes.data(), bytes.size());
       used_ += bytes.size();
       if (used_ == block_size) flush();
       return;
@@ -63,6 +39,18 @@ class OutputStream {
     append(bytes);
   }
   void write_byte(char byte) { write(std::string_view(&byte, 1)); }
+  // Room for the next n bytes in the block, for the caller to fill at once
+  // and then hand on with claimed(); null when they do not fit in what is
+  // left of the block, or the stream is a terminal (then write them).
+  char* claim(std::size_t n) {
+    if (to_terminal_ || n > block_size - used_) return nullptr;
+    char* at = block_.get() + used_;
+    used_ += n;
+    return at;
+  }
+  void claimed() {
+    if (used_ == block_size) flush();
+  }
   void flush();
   // On a terminal: the bytes above 127, and the control bytes otherwise
   // written as '?', go out as their glyphs in `glyphs` (which stays the

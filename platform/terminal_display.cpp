@@ -3,9 +3,12 @@
 #include "platform/terminal_display.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/key_codes.h"
+#include "platform/signals.h"
 #include "platform/terminal_tty.h"
 
 namespace dbfpeek::platform {
@@ -28,20 +31,34 @@ TerminalDisplay::TerminalDisplay(TtyTerminal& terminal, int width, int height,
       cols_(width),
       shadow_(static_cast<size_t>(width) * height, unknown),
       last_cells_(static_cast<size_t>(width) * height, ' ') {
+  classify_glyphs();
   read_size();
+}
+
+void TerminalDisplay::classify_glyphs() {
+  std::unordered_map<std::string_view, uint8_t> first_with;
+  first_with.reserve(256);
+  for (int byte = 0; byte < 256; ++byte) {
+    const auto b = static_cast<uint8_t>(byte);
+    glyph_class_[byte] = first_with.try_emplace(glyphs_[b], b).first->second;
+  }
 }
 
 bool TerminalDisplay::read_size() {
   int lines = 0;
   int columns = 0;
-  if (!terminal_.size(lines, columns)) return false;
+  size_known_ = terminal_.size(lines, columns);
+  if (!size_known_) return false;
   rows_ = lines;
   cols_ = columns;
   return true;
 }
 
+// The size read last holds until a signal says it may have changed (a
+// resize, or a stop and resume, which the next key wait repaints for): a
+// cleared screen asks for it every record.
 bool TerminalDisplay::terminal_size(int& lines, int& columns) {
-  if (!read_size()) return false;
+  if ((!size_known_ || signals_waiting()) && !read_size()) return false;
   lines = rows_;
   columns = cols_;
   return true;
@@ -102,8 +119,10 @@ int TerminalDisplay::last_shown_line() const {
   return std::min(shown_line(height_), rows_);
 }
 
+// A scroll after a clear moves blank lines over blank lines: the clear makes
+// it moot.
 void TerminalDisplay::scrolled() {
-  if (pending_clear_ && pending_scrolls_ >= height_ - 1) return;
+  if (pending_clear_) return;
   if (pending_scrolls_ < height_ - 1) ++pending_scrolls_;
 }
 
@@ -116,8 +135,20 @@ void TerminalDisplay::bell() {
   ++pending_bells_;
 }
 
+// The shortest move there: a carriage return to the start of the cursor's
+// line or, inside the scroll region, a line end to the start of the next
+// line (a line feed moves down without scrolling there); else CUP.
 void TerminalDisplay::cup(int line, int column) {
   if (line == at_line_ && column == at_column_) return;
+  const int last_feed_line = region_bottom_ > 0 ? region_bottom_ : region_bottom_ == 0 ? rows_ : 0;
+  if (column == 1 && at_line_ > 0 &&
+      (line == at_line_ || (line == at_line_ + 1 && at_line_ < last_feed_line))) {
+    out_ += static_cast<char>(control::carriage_return);
+    if (line != at_line_) out_ += static_cast<char>(control::line_feed);
+    at_line_ = line;
+    at_column_ = 1;
+    return;
+  }
   out_ += "\x1b[";
   out_ += std::to_string(line);
   out_ += ';';
@@ -130,6 +161,7 @@ void TerminalDisplay::cup(int line, int column) {
 void TerminalDisplay::select_code_page(CodePage page) {
   if (page == glyphs_.page()) return;
   glyphs_.select(page);
+  classify_glyphs();
   page_changed_ = true;
 }
 
@@ -161,8 +193,19 @@ void TerminalDisplay::send_line(int line, int first, int last, const uint8_t* ce
   first = std::max(first, left_);
   const size_t row = static_cast<size_t>(line - 1) * width_;
   int column = first;
+  // A cell whose byte changed but whose glyph did not (byte 0 where a blank
+  // is shown) is not sent: it only takes the new byte, so that a later
+  // change of page draws it by its byte.
+  const auto changed = [&](int c) {
+    uint16_t& shown = shadow_[row + c - 1];
+    const uint8_t byte = cells[row + c - 1];
+    if (shown == byte) return false;
+    if (!looks_alike(shown, byte)) return true;
+    shown = byte;
+    return false;
+  };
   while (column <= last) {
-    if (shadow_[row + column - 1] == cells[row + column - 1]) {
+    if (!changed(column)) {
       ++column;
       continue;
     }
@@ -170,7 +213,7 @@ void TerminalDisplay::send_line(int line, int first, int last, const uint8_t* ce
     int end = column;
     int probe = column + 1;
     while (probe <= last && probe - end <= gap_worth_resending) {
-      if (shadow_[row + probe - 1] != cells[row + probe - 1]) end = probe;
+      if (changed(probe)) end = probe;
       ++probe;
     }
     cup(shown, shown_column(column));

@@ -92,6 +92,12 @@ class TerminalDisplay : public Display {
   int last_shown_line() const;
   void set_up_terminal();
   void cup(int line, int column);
+  // Which glyph a cell byte shows in the current page: the first byte that
+  // shows the same one. Two cells look alike when their classes are equal.
+  void classify_glyphs();
+  bool looks_alike(uint16_t shown, uint8_t byte) const {
+    return shown < unknown && glyph_class_[shown] == glyph_class_[byte];
+  }
   void glyph(uint8_t byte);
   void repaint_all(const uint8_t* cells);
   void send_line(int line, int first, int last, const uint8_t* cells);
@@ -108,14 +114,16 @@ class TerminalDisplay : public Display {
   int width_;
   int height_;
   GlyphSet glyphs_;
+  uint8_t glyph_class_[256];
   bool page_changed_ = false;
   bool linux_console_;
   RestoreSink restore_sink_;
   int rows_;
   int cols_;
-  int top_ = 1;             // the viewport's first grid line
-  int left_ = 1;            // and its first grid column
-  int region_bottom_ = -1;  // the scroll region set: -1 unknown, 0 none
+  bool size_known_ = false;  // rows_ and cols_ were read from the terminal
+  int top_ = 1;              // the viewport's first grid line
+  int left_ = 1;             // and its first grid column
+  int region_bottom_ = -1;   // the scroll region set: -1 unknown, 0 none
   std::vector<uint16_t> shadow_;
   std::vector<uint8_t> last_cells_;
   DisplayView last_view_;

@@ -117,7 +117,8 @@ bool TerminalSession::wait_readable(int fd) {
   pollfd fds[2] = {{fd, POLLIN, 0}, {wake_fd(), POLLIN, 0}};
   const int r = ::poll(fds, 2, -1);
   const int error = errno;
-  apply_signals();
+  // The wake pipe is drained only when it woke the wait.
+  if (fds[1].revents != 0 || signals_waiting()) apply_signals();
   if (r < 0) return error != EINTR;
   return fds[0].revents != 0;
 }
@@ -137,7 +138,7 @@ bool TerminalSession::read_available() {
 
 bool TerminalSession::wait_input(int timeout_ms) {
   const bool ready = tty_->wait_input(timeout_ms);
-  apply_signals();
+  if (tty_->woken() || signals_waiting()) apply_signals();
   return ready;
 }
 

@@ -185,15 +185,22 @@ void TtyTerminal::read_now() {
   if (in_fd_ < 0) return;
   while (pending_.size() < pending_limit) {
     pollfd p{in_fd_, POLLIN, 0};
-    int r = ::poll(&p, 1, 0);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0 || !(p.revents & (POLLIN | hang_up_events))) return;
+    if (ready_events_ != 0) {
+      // The wait has just seen the terminal readable: no need to ask again.
+      p.revents = ready_events_;
+      ready_events_ = 0;
+    } else {
+      int r = ::poll(&p, 1, 0);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0 || !(p.revents & (POLLIN | hang_up_events))) return;
+    }
     // A SIGINT that arrived while the queue was looked at may be older than
     // the bytes now waiting: they stay until the interrupt has been taken,
     // so that it is seen before them.
     if (interrupt_waiting()) return;
     char buffer[pending_limit];
-    ssize_t n = ::read(in_fd_, buffer, pending_limit - pending_.size());
+    const size_t room = pending_limit - pending_.size();
+    ssize_t n = ::read(in_fd_, buffer, room);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       // Nothing to read although the terminal said so: the end, when it has
@@ -203,6 +210,9 @@ void TtyTerminal::read_now() {
       return;
     }
     pending_.append(buffer, static_cast<size_t>(n));
+    // Fewer bytes than asked for: the queue is empty now, and what arrives
+    // later is read at the next look.
+    if (static_cast<size_t>(n) < room) return;
   }
 }
 
@@ -212,16 +222,20 @@ bool TtyTerminal::read_available() {
 }
 
 bool TtyTerminal::wait_input(int timeout_ms) {
+  woken_ = false;
   if (!pending_.empty()) return true;
   if (interrupt_waiting()) return false;
   pollfd fds[2] = {{in_fd_, POLLIN, 0}, {wake_fd(), POLLIN, 0}};
   int r = ::poll(fds, 2, timeout_ms);
   if (r < 0) return false;
+  ready_events_ = static_cast<short>(fds[0].revents & (POLLIN | hang_up_events));
+  woken_ = fds[1].revents != 0;
   return (fds[0].revents & (POLLIN | POLLHUP)) != 0 || !pending_.empty();
 }
 
 void TtyTerminal::discard_input() {
   pending_.clear();
+  ready_events_ = 0;
   if (in_fd_ >= 0) tcflush(in_fd_, TCIFLUSH);
 }
 

@@ -60,6 +60,9 @@ class TtyTerminal : public Terminal {
   // Also woken by any signal (the wake pipe, which is left for the terminal
   // session to drain).
   bool wait_input(int timeout_ms) override;
+  // Whether the last wait_input was woken by the wake pipe, which then needs
+  // draining.
+  bool woken() const { return woken_; }
   void discard_input() override;
 
   // The terminal has hung up: its other side is gone (a read at the end of
@@ -82,6 +85,9 @@ class TtyTerminal : public Terminal {
   bool quiet_ = false;
   bool asked_ = false;  // the position was asked for
   termios quiet_saved_{};
+  // The input events the last wait saw and no read has taken yet.
+  short ready_events_ = 0;
+  bool woken_ = false;
   termios start_{};
   termios raw_settings_{};
   std::string pending_;

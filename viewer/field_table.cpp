@@ -34,17 +34,8 @@ FieldTable read_field_table(FileChannel& channel, int16_t field_count) {
   return table;
 }
 
-// The bytes middle_part(record body, offset, width) gives, and its failure for
-// a count or a start below its domain.
-std::string_view field_view(std::string_view record_body, const FieldInfo& field) {
-  if (field.width < 0 || field.offset < 1) raise_error(ErrorCode::illegal_function_call);
-  const auto start = static_cast<std::size_t>(field.offset - 1);
-  if (start >= record_body.size()) return {};
-  return record_body.substr(start, static_cast<std::size_t>(field.width));
-}
-
-Text field_value(const Text& record_body, const FieldInfo& field) {
-  return Text(field_view(record_body, field));
+void raise_wrapped_field() {
+  raise_error(ErrorCode::illegal_function_call);
 }
 
 }  // namespace dbfpeek

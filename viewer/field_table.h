@@ -29,11 +29,18 @@ FieldInfo parse_field(const std::string& descriptor, int16_t offset);
 // Reads `field_count` descriptors from file offset 32 on, one after another.
 FieldTable read_field_table(FileChannel& channel, int16_t field_count);
 
-// The bytes of the field within the record body: shorter or empty when the
-// body ends earlier. A field whose offset wrapped below 1 raises
-// illegal_function_call.
-Text field_value(const Text& record_body, const FieldInfo& field);
-// The same bytes, seen where they stand in the body.
-std::string_view field_view(std::string_view record_body, const FieldInfo& field);
+// The failure of field_value for a field whose offset wrapped below 1 (or
+// whose width is below 0): the count or the start below middle_part's domain.
+[[noreturn]] void raise_wrapped_field();
+
+// The bytes of the field within the record body, seen where they stand in
+// it: shorter or empty when the body ends earlier. A field whose offset
+// wrapped below 1 raises illegal_function_call.
+inline std::string_view field_value(std::string_view record_body, const FieldInfo& field) {
+  if (field.width < 0 || field.offset < 1) raise_wrapped_field();
+  const auto start = static_cast<std::size_t>(field.offset - 1);
+  if (start >= record_body.size()) return {};
+  return record_body.substr(start, static_cast<std::size_t>(field.width));
+}
 
 }  // namespace dbfpeek

@@ -13,37 +13,37 @@ std::string_view middle_view(std::string_view s, std::size_t start, std::size_t 
   return s.substr(start - 1, count);
 }
 
-Text as_stored(std::string_view value) {
-  return Text(value);
+std::string_view as_stored(std::string_view value, Text&) {
+  return value;
 }
 
 // At most the first 60 bytes.
-Text character_value(std::string_view value) {
-  return Text(value.substr(0, 60));
+std::string_view character_value(std::string_view value, Text&) {
+  return value.substr(0, 60);
 }
 
 // Stored as YYYYMMDD, shown as MM/DD/YY; a shorter value gives shorter or
 // empty pieces, and the slashes stay.
-Text date_value(std::string_view value) {
-  Text shown(middle_view(value, 5, 2));
-  shown += '/';
-  shown += middle_view(value, 7, 2);
-  shown += '/';
-  shown += middle_view(value, 3, 2);
-  return shown;
+std::string_view date_value(std::string_view value, Text& scratch) {
+  scratch.assign(middle_view(value, 5, 2));
+  scratch += '/';
+  scratch += middle_view(value, 7, 2);
+  scratch += '/';
+  scratch += middle_view(value, 3, 2);
+  return scratch;
 }
 
 // A stored T shows as .T.
-Text logical_value(std::string_view value) {
-  Text shown = ".";
-  shown += value;
-  shown += '.';
-  return shown;
+std::string_view logical_value(std::string_view value, Text& scratch) {
+  scratch.assign(1, '.');
+  scratch += value;
+  scratch += '.';
+  return scratch;
 }
 
 // Only a value that starts with a blank has no memo; an empty one has.
-Text memo_value(std::string_view value) {
-  return Text(value.substr(0, 1) == " " ? texts::memo_empty : texts::memo_present);
+std::string_view memo_value(std::string_view value, Text&) {
+  return value.substr(0, 1) == " " ? texts::memo_empty : texts::memo_present;
 }
 
 constexpr FieldType field_types[] = {
@@ -95,9 +95,9 @@ bool shows_decimals(std::string_view type) {
   return t != nullptr && t->shows_decimals;
 }
 
-Text format_value(std::string_view type, std::string_view value) {
+std::string_view format_value(std::string_view type, std::string_view value, Text& scratch) {
   const FieldType* t = find_type(type);
-  return t != nullptr ? t->shown(value) : Text();
+  return t != nullptr ? t->shown(value, scratch) : std::string_view();
 }
 
 }  // namespace dbfpeek

@@ -15,7 +15,9 @@ struct FieldType {
   // are the text the report looks the type byte up in (type_name).
   std::string_view name;
   bool shows_decimals;
-  Text (*shown)(std::string_view value);
+  // The shown text: a view of the value itself where it is shown as stored
+  // (or cut), else of `scratch`, which it fills.
+  std::string_view (*shown)(std::string_view value, Text& scratch);
 };
 
 // The name of the type for the structure report: the ten characters from the
@@ -27,7 +29,9 @@ Text type_name(const Text& type);
 bool shows_decimals(std::string_view type);
 
 // The shown text of a field value by the field's type; the empty text for a
-// type that is not one letter of the table.
-Text format_value(std::string_view type, std::string_view value);
+// type that is not one letter of the table. The text is seen in the value
+// itself or, where it is built (a date, a logical), in `scratch`, whose
+// storage the caller uses again from one value to the next.
+std::string_view format_value(std::string_view type, std::string_view value, Text& scratch);
 
 }  // namespace dbfpeek

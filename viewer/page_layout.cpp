@@ -48,7 +48,7 @@ bool Pager::fits(int line_ends, bool last) {
 
 void Pager::print_pause(Console& console) {
   console.print_text("", PrintEnd::new_line);
-  console.print_text(texts::press_any_key, PrintEnd::stay);
+  console.print_text(texts::press_any_key, PrintEnd::stay, TextBytes::plain);
 }
 
 void Pager::pause() {

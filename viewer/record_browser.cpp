@@ -22,33 +22,47 @@ constexpr double single_whole_limit = 16777216.0;
 
 }  // namespace
 
-void Viewer::read_record(double record_number, RecordData& into) {
+// The record is read into the browser's own storage, used again for every
+// record.
+const RecordData& Viewer::read_record(double record_number) {
   const DbfHeader& h = state_.header;
   const int32_t position =
       round_to_int32(h.header_length + (record_number - 1.0) * h.record_length + 1.0);
   channel_.seek(position);
-  channel_.read_text(1, into.deletion_flag);
-  channel_.read_text(h.record_length, into.body);
+  channel_.read_text(1, record_.deletion_flag);
+  channel_.read_text(h.record_length, record_.body);
+  return record_;
 }
 
+// The heading's fixed parts are made once: its texts are plain, "Total " and
+// the count's item (its text and the blank after it) do not change from one
+// record to the next, and the record number's item counts on from the last
+// one's.
 void Viewer::show_record_heading() {
   Console& c = console_;
-  // The count's item (its text and the blank after it) does not change from
-  // one record to the next: it is made once.
-  if (count_item_.empty() || count_of_item_ != state_.header.record_count) {
+  if (total_item_.empty() || count_of_item_ != state_.header.record_count) {
     NumberText::NumberChars item;
     NumberText::single_text(state_.header.record_count, item);
     item.push(' ');
-    count_item_ = item.view();
+    total_item_ = texts::record_total;
+    total_item_ += item.view();
     count_of_item_ = state_.header.record_count;
   }
   c.clear_screen();
-  c.print_text(texts::record_number, PrintEnd::next_zone);
-  c.print_single(state_.current_record, PrintEnd::stay);
-  c.print_text(current_flag_, PrintEnd::stay);
+  c.print_text(texts::record_number, PrintEnd::next_zone, TextBytes::plain);
+  c.print_text(record_item_.item(state_.current_record), PrintEnd::stay, TextBytes::plain);
+  c.print_text(current_flag_, PrintEnd::stay, flag_bytes_);
   c.tab_to(right_half_column);
-  c.print_text(texts::record_total, PrintEnd::stay);
-  c.print_text(count_item_, PrintEnd::new_line);
+  // "Total " and the count's item are one item where both fit the line from
+  // here, as they do from column 40 of any line of 54 columns or more: neither
+  // fit test can end the line then.
+  const std::string_view total = total_item_;
+  if (static_cast<int>(total.size()) <= c.room()) {
+    c.print_text(total, PrintEnd::new_line, TextBytes::plain);
+  } else {
+    c.print_text(total.substr(0, texts::record_total.size()), PrintEnd::stay, TextBytes::plain);
+    c.print_text(total.substr(texts::record_total.size()), PrintEnd::new_line, TextBytes::plain);
+  }
 }
 
 double Viewer::current_value() const {
@@ -103,14 +117,39 @@ void Viewer::browse_records(RecordNumber start) {
   };
   state_.current_record = start;
   state_.whole_record = 0;
+  // Decided once per field: whether its line can be printed in one call,
+  // its name plain and its value always there to take (a field whose offset
+  // wrapped has its name printed before its value raises).
+  whole_lines_.clear();
+  for (const FieldInfo& field : state_.fields) {
+    whole_lines_.push_back(
+        !needs_byte_rule(field.name) && field.offset >= 1 && field.width >= 0 ? 1 : 0);
+  }
   while (within_records()) {
-    read_record(current_value(), record_);
-    current_flag_ = record_.deletion_flag;
+    const RecordData& record = read_record(current_value());
+    current_flag_ = record.deletion_flag;
+    flag_bytes_ = needs_byte_rule(current_flag_) ? TextBytes::unchecked : TextBytes::plain;
     heading();
-    for (const FieldInfo& field : state_.fields) {
-      auto field_line = [this, &field](Console& c) {
-        c.print_text(field.name, PrintEnd::stay);
-        c.print_text(format_value(field.type, field_view(record_.body, field)), PrintEnd::new_line);
+    // The shown values are the body's bytes and plain texts of their own (a
+    // date's slashes, a logical's points, "memo"): one look at the whole body
+    // tells for all of them.
+    const TextBytes value_bytes =
+        needs_byte_rule(record.body) ? TextBytes::unchecked : TextBytes::plain;
+    for (std::size_t i = 0; i < state_.fields.size(); ++i) {
+      const FieldInfo& field = state_.fields[i];
+      const bool whole_line = whole_lines_[i] != 0;
+      // The name goes out before the value is taken: a field whose value
+      // cannot be taken raises after its name.
+      auto field_line = [this, &field, &record, whole_line, value_bytes](Console& c) {
+        if (whole_line) {
+          c.print_line(field.name, TextBytes::plain,
+                       format_value(field.type, field_value(record.body, field), shown_),
+                       value_bytes);
+        } else {
+          c.print_text(field.name, PrintEnd::stay);
+          c.print_text(format_value(field.type, field_value(record.body, field), shown_),
+                       PrintEnd::new_line, value_bytes);
+        }
       };
       if (pager_.full_before(state_.line_counter, field_line)) {
         pager_.pause();
@@ -123,9 +162,9 @@ void Viewer::browse_records(RecordNumber start) {
     auto closing = [last](Console& c) {
       c.print_text("", PrintEnd::new_line);
       if (last) {
-        c.print_text(texts::end_of_file, PrintEnd::new_line);
+        c.print_text(texts::end_of_file, PrintEnd::new_line, TextBytes::plain);
       } else {
-        c.print_text(texts::continue_prompt, PrintEnd::stay);
+        c.print_text(texts::continue_prompt, PrintEnd::stay, TextBytes::plain);
       }
     };
     if (pager_.full_before(state_.line_counter, closing, true)) {

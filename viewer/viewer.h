@@ -5,15 +5,17 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
+#include "services/console/console.h"
 #include "services/files/error_code.h"
+#include "services/text/number_text.h"
 #include "viewer/dbf_header.h"
 #include "viewer/field_table.h"
 #include "viewer/page_layout.h"
 
 namespace dbfpeek {
 
-class Console;
 class KeyboardInput;
 class FileChannel;
 
@@ -44,9 +46,8 @@ class Viewer {
   void report_error(ErrorCode code);
   bool show_structure();
   void browse_records(RecordNumber start);
-  // Reads the record's deletion flag and body into `into`, whose storage is
-  // used again from one record to the next.
-  void read_record(double record_number, RecordData& into);
+  // One positioning and two reads: the deletion flag and the record body.
+  const RecordData& read_record(double record_number);
   void show_record_heading();
 
  private:
@@ -61,12 +62,17 @@ class Viewer {
   FileChannel& channel_;
   ViewerState state_;
   Pager pager_{console_, keyboard_};
-  Text current_flag_;  // the deletion flag of the record on the screen
-  // Storage the browser uses again for every record: the record read and
-  // the record count's printed item.
+  Text current_flag_;                            // the deletion flag of the record on the screen
+  TextBytes flag_bytes_ = TextBytes::unchecked;  // whether it was found plain
+  // Storage the browser uses again for every record: the record read, the
+  // shown text of a field that is built, and the record count's printed item.
   RecordData record_;
-  Text count_item_;
+  Text shown_;
+  Text total_item_;  // "Total " and the record count's item
   RecordNumber count_of_item_ = 0;
+  NumberText::CountedSingleItem record_item_;
+  // Per field: whether its line is printed in one call (print_line).
+  std::vector<uint8_t> whole_lines_;
 };
 
 // Waits for a key and returns it (nothing echoed).

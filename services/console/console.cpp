@@ -151,59 +151,46 @@ void Console::stream_byte(uint8_t byte) {
 namespace {
 
 // The bytes the screen route acts on instead of showing them.
-struct ActedOn {
-  bool operator()(uint8_t byte) const {
-    return byte == control::bel || (byte >= control::tab && byte <= control::carriage_return) ||
-           (byte >= control::ctrl_backslash && byte <= control::ctrl_underscore);
-  }
-};
+bool acted_on(uint8_t byte) {
+  return byte == control::bel || (byte >= control::tab && byte <= control::carriage_return) ||
+         (byte >= control::ctrl_backslash && byte <= control::ctrl_underscore);
+}
 
 // The bytes the stream route does not write as they are.
-struct StreamSpecial {
-  bool operator()(uint8_t byte) const {
-    return byte == control::nul || (byte >= control::tab && byte <= control::carriage_return);
-  }
-};
-
-// Whether any of the bytes of w (eight, or four) is below n (n at most 128).
-template <typename Word>
-constexpr bool any_below(Word w, Word n) {
-  constexpr Word ones = static_cast<Word>(0x0101010101010101u);
-  constexpr Word highs = static_cast<Word>(0x8080808080808080u);
-  return ((w - ones * n) & ~w & highs) != 0;
+bool stream_special(uint8_t byte) {
+  return byte == control::nul || (byte >= control::tab && byte <= control::carriage_return);
 }
 
-template <typename Word>
-Word load(const char* at) {
-  Word w;
-  std::memcpy(&w, at, sizeof w);
-  return w;
-}
+// Every byte with a rule of its own on either route, NUL aside (it ends the
+// set, and strcspn stops at it as well).
+constexpr char rule_bytes[] = {control::bel,
+                               control::tab,
+                               control::line_feed,
+                               control::ctrl_k,
+                               control::ctrl_l,
+                               control::carriage_return,
+                               control::ctrl_backslash,
+                               control::ctrl_right_bracket,
+                               control::ctrl_caret,
+                               control::ctrl_underscore,
+                               '\0'};
 
 // The length of the run of bytes from the start that `special` leaves alone.
-// Every special byte is below `Below`, so words none of whose bytes is below
-// it are passed at once; a text of four bytes or more ends with a word that
-// overlaps the one before, so only a run that stops short of the end is
-// looked at byte by byte.
-template <uint64_t Below, typename Special>
-[[gnu::always_inline]] inline std::size_t plain_run(std::string_view text, Special special) {
-  const char* p = text.data();
-  const std::size_t size = text.size();
+template <typename Special>
+std::size_t plain_run(std::string_view text, Special special) {
   std::size_t n = 0;
-  if (size >= 8) {
-    while (n + 8 <= size && !any_below<uint64_t>(load<uint64_t>(p + n), Below)) n += 8;
-    if (n + 8 > size && !any_below<uint64_t>(load<uint64_t>(p + size - 8), Below)) return size;
-  } else if (size >= 4) {
-    if (!any_below<uint32_t>(load<uint32_t>(p), Below) &&
-        !any_below<uint32_t>(load<uint32_t>(p + size - 4), Below)) {
-      return size;
-    }
-  }
-  while (n < size && !special(static_cast<uint8_t>(p[n]))) ++n;
+  while (n < text.size() && !special(static_cast<uint8_t>(text[n]))) ++n;
   return n;
 }
 
 }  // namespace
+
+// A text's terminating NUL lets the C library's span search, which looks at
+// many bytes at a time, look at the whole text in one pass: it stops at the
+// first rule byte or at a NUL, and either means a rule.
+bool needs_byte_rule(const Text& text) {
+  return std::strcspn(text.c_str(), rule_bytes) != text.size();
+}
 
 // Shown bytes go into their cells a line's rest at a time: the same cells and
 // the same cursor as one byte after another by the rule of a shown byte.
@@ -219,40 +206,25 @@ void Console::show_run(std::string_view bytes) {
   }
 }
 
+void Console::write_plain(std::string_view text) {
+  if (stream_) {
+    stream_->write(text);
+    stream_column_ += static_cast<int>(text.size());
+  } else {
+    show_run(text);
+  }
+}
+
 // Runs of plain bytes go out at once; each byte with a rule of its own is
 // then handled by that rule.
 void Console::write_text(std::string_view text) {
-  if (stream_) {
-    write_stream(text);
-    return;
-  }
-  take_start();
+  if (!stream_) take_start();
   while (!text.empty()) {
-    const std::size_t n = plain_run<' '>(text, ActedOn{});
-    if (n > 0) show_run(text.substr(0, n));
+    const std::size_t n = stream_ ? plain_run(text, stream_special) : plain_run(text, acted_on);
+    if (n > 0) write_plain(text.substr(0, n));
     if (n == text.size()) return;
     write_byte(static_cast<uint8_t>(text[n]));
     text.remove_prefix(n + 1);
-  }
-}
-
-// Most texts are one plain run: that way is kept short, and a text with a
-// byte of its own rule goes on in write_stream_rest.
-[[gnu::always_inline]] inline void Console::write_stream(std::string_view text) {
-  const std::size_t n = plain_run<control::carriage_return + 1>(text, StreamSpecial{});
-  stream_->write(text.substr(0, n));
-  stream_column_ += static_cast<int>(n);
-  if (n < text.size()) write_stream_rest(text.substr(n));
-}
-
-void Console::write_stream_rest(std::string_view text) {
-  while (!text.empty()) {
-    stream_byte(static_cast<uint8_t>(text.front()));
-    text.remove_prefix(1);
-    const std::size_t n = plain_run<control::carriage_return + 1>(text, StreamSpecial{});
-    stream_->write(text.substr(0, n));
-    stream_column_ += static_cast<int>(n);
-    text.remove_prefix(n);
   }
 }
 
@@ -269,23 +241,24 @@ void Console::end_line() {
 void Console::write_blanks(int count) {
   static constexpr std::string_view line_of_blanks =
       "                                                                                ";
+  // On the stream route blanks that fit in the block go in at once.
+  if (stream_ && count > 0) {
+    if (char* at = stream_->claim(static_cast<std::size_t>(count))) {
+      std::memset(at, ' ', static_cast<std::size_t>(count));
+      stream_column_ += count;
+      stream_->claimed();
+      return;
+    }
+  }
   while (count > 0) {
     const int n = std::min(count, static_cast<int>(line_of_blanks.size()));
-    const std::string_view blanks = line_of_blanks.substr(0, static_cast<std::size_t>(n));
-    if (stream_) {
-      // Blanks have no rule of their own on the stream route.
-      stream_->write(blanks);
-      stream_column_ += n;
-    } else {
-      write_text(blanks);
-    }
+    write_plain(line_of_blanks.substr(0, static_cast<std::size_t>(n)));
     count -= n;
   }
 }
 
 void Console::fit(int length) {
-  const int room = width() - current_column() + 1;
-  if (length > room && current_column() != 1) end_line();
+  if (length > room() && current_column() != 1) end_line();
 }
 
 void Console::finish(PrintEnd end) {
@@ -296,10 +269,8 @@ void Console::finish(PrintEnd end) {
       end_line();
       break;
     case PrintEnd::next_zone: {
-      const int c = current_column();
-      // The next zone only when a whole zone fits on the line from it.
-      const int blanks = print_zone_width - (c - 1) % print_zone_width;
-      if (c + blanks + print_zone_width - 1 <= width()) {
+      const int blanks = zone_blanks(current_column());
+      if (blanks >= 0) {
         write_blanks(blanks);
       } else {
         end_line();
@@ -309,33 +280,26 @@ void Console::finish(PrintEnd end) {
   }
 }
 
-void Console::print_item(std::string_view item, PrintEnd end) {
-  if (stream_) {
-    stream_item(item, end);
-    return;
-  }
-  take_start();
-  if (!item.empty()) {
-    fit(static_cast<int>(item.size()));
-    write_text(item);
+// A text the caller has found plain (needs_byte_rule false: a field name
+// when the table is read, a record's values in one pass, a fixed text) is
+// written without looking at its bytes again.
+void Console::print_item(std::string_view text, PrintEnd end, TextBytes bytes) {
+  if (!stream_) take_start();
+  if (!text.empty()) {
+    fit(static_cast<int>(text.size()));
+    if (bytes == TextBytes::plain) {
+      write_plain(text);
+    } else {
+      write_text(text);
+    }
   }
   finish(end);
 }
 
-// The same steps as print_item's on the stream route, in one piece: the
-// record screens print a score of items each.
-void Console::stream_item(std::string_view item, PrintEnd end) {
-  if (!item.empty()) {
-    const int room = width() - stream_column_ + 1;
-    if (static_cast<int>(item.size()) > room && stream_column_ != 1) end_line();
-    write_stream(item);
-  }
-  if (end == PrintEnd::new_line) {
-    stream_->write("\r\n");
-    stream_column_ = 1;
-  } else if (end == PrintEnd::next_zone) {
-    finish(end);
-  }
+void Console::print_line_items(std::string_view first, TextBytes first_bytes,
+                               std::string_view second, TextBytes second_bytes) {
+  print_text(first, PrintEnd::stay, first_bytes);
+  print_text(second, PrintEnd::new_line, second_bytes);
 }
 
 void Console::tab_to(int column) {

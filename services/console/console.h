@@ -4,20 +4,26 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string_view>
 #include <utility>
 
+#include "platform/output_stream.h"
 #include "services/console/screen.h"
 #include "services/text/text_ops.h"
 
 namespace dbfpeek {
 
-namespace platform {
-class OutputStream;
-}
-
 enum class PrintEnd { stay, next_zone, new_line };
+
+// Whether a printed text has been checked for bytes with a rule of their own.
+enum class TextBytes { unchecked, plain };
+
+// Whether `text` holds a byte that either route treats by a rule of its own
+// (a control byte of the cursor rules, a line end, a tab, NUL): false means
+// every byte is shown, or written, as it is. One pass over the text.
+bool needs_byte_rule(const Text& text);
 
 // Tab stops stand every tab_stop_width columns, on both routes and in the line
 // editor's answer; print zones start every print_zone_width columns.
@@ -31,12 +37,62 @@ class Console {
   // H is moved to line H - 1 with one scroll before the first write.
   Console(Screen& screen, platform::OutputStream* stream, int start_line = 1, int start_column = 1);
 
-  void print_text(std::string_view text, PrintEnd end) {
-    if (stream_) {
-      stream_item(text, end);
-    } else {
-      print_item(text, end);
+  // `bytes`: plain when the caller knows that the text holds no byte with a
+  // rule of its own (needs_byte_rule), so that its bytes are not looked at
+  // again; the output is the same either way.
+  void print_text(std::string_view text, PrintEnd end, TextBytes bytes = TextBytes::unchecked) {
+    // The stream route's common case: a plain text that the fit test leaves
+    // on its line goes into the block at once, with the blanks or the line
+    // end its end brings.
+    if (stream_ && bytes == TextBytes::plain &&
+        (stream_column_ == 1 || static_cast<int>(text.size()) <= room())) {
+      const int after = stream_column_ + static_cast<int>(text.size());
+      int blanks = 0;
+      bool line_end = end == PrintEnd::new_line;
+      if (end == PrintEnd::next_zone) {
+        blanks = zone_blanks(after);
+        line_end = blanks < 0;
+        if (line_end) blanks = 0;
+      }
+      const std::size_t size = text.size() + static_cast<std::size_t>(blanks);
+      if (char* at = stream_->claim(size + (line_end ? 2 : 0))) {
+        if (!text.empty()) std::memcpy(at, text.data(), text.size());
+        std::memset(at + text.size(), ' ', static_cast<std::size_t>(blanks));
+        if (line_end) {
+          at[size] = '\r';
+          at[size + 1] = '\n';
+          stream_column_ = 1;
+        } else {
+          stream_column_ = after + blanks;
+        }
+        stream_->claimed();
+        return;
+      }
     }
+    print_item(text, end, bytes);
+  }
+  // print_text(first, stay), then print_text(second, new_line): a line of
+  // two texts (a field's name and its value). When both are plain and fit
+  // the line from column 1, the stream route copies them and the line end
+  // into its block at once.
+  void print_line(std::string_view first, TextBytes first_bytes, std::string_view second,
+                  TextBytes second_bytes) {
+    // Neither fit test ends a line when the line starts at column 1 and both
+    // texts fit it: the bytes are the two texts and the line end, as they are.
+    const std::size_t length = first.size() + second.size();
+    if (stream_ && stream_column_ == 1 && first_bytes == TextBytes::plain &&
+        second_bytes == TextBytes::plain && length <= static_cast<std::size_t>(width())) {
+      if (char* at = stream_->claim(length + 2)) {
+        // (An empty text may have no bytes to point at.)
+        if (!first.empty()) std::memcpy(at, first.data(), first.size());
+        if (!second.empty()) std::memcpy(at + first.size(), second.data(), second.size());
+        at[length] = '\r';
+        at[length + 1] = '\n';
+        stream_->claimed();
+        return;
+      }
+    }
+    print_line_items(first, first_bytes, second, second_bytes);
   }
 
   // Where the screen's cursor stands at start, asked for only when output
@@ -77,6 +133,10 @@ class Console {
   // Writes out everything gathered so far: called before every wait and end.
   void flush();
 
+  // The cells from the cursor to the right edge on this route (0 during a
+  // pending wrap): what the fit test compares an item's length with.
+  int room() const { return width() - current_column() + 1; }
+
   // The stream route's column of the next byte on the current output line.
   int stream_column() const { return stream_column_; }
 
@@ -85,6 +145,13 @@ class Console {
   int last_print_line() const { return screen_.height() - 1; }
   // The column the fit test, next_zone and tab_to look at on this route.
   int current_column() const { return stream_ ? stream_column_ : column_; }
+  // The blanks next_zone writes from column `column`, or -1 when it ends
+  // the line instead: the next zone only when a whole zone fits on the line
+  // from it.
+  int zone_blanks(int column) const {
+    const int blanks = print_zone_width - (column - 1) % print_zone_width;
+    return column + blanks + print_zone_width - 1 <= width() ? blanks : -1;
+  }
   void before_screen_use();
   void place_start(int line, int column);
   void take_start_now();
@@ -92,11 +159,12 @@ class Console {
   void show_byte(uint8_t byte);
   void stream_byte(uint8_t byte);
   void show_run(std::string_view bytes);
-  void write_stream(std::string_view text);
-  [[gnu::noinline]] void write_stream_rest(std::string_view text);
+  // Bytes none of which has a rule of its own, on either route.
+  void write_plain(std::string_view text);
   void write_blanks(int count);
-  void print_item(std::string_view item, PrintEnd end);
-  void stream_item(std::string_view item, PrintEnd end);
+  void print_item(std::string_view text, PrintEnd end, TextBytes bytes);
+  void print_line_items(std::string_view first, TextBytes first_bytes, std::string_view second,
+                        TextBytes second_bytes);
   void fit(int length);
   void finish(PrintEnd end);
 

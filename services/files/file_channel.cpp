@@ -150,12 +150,6 @@ std::string FileChannel::read_block(int16_t n) {
   return block;
 }
 
-Text FileChannel::read_text(int16_t n) {
-  Text text;
-  read_text(n, text);
-  return text;
-}
-
 void FileChannel::read_text(int16_t n, Text& into) {
   if (!is_open()) raise_error(ErrorCode::bad_file_name_or_number);
   if (n < 0) raise_error(ErrorCode::illegal_function_call);
@@ -176,7 +170,7 @@ void FileChannel::read_text(int16_t n, Text& into) {
     into.clear();  // a failed read delivers nothing
     throw;
   }
-  into.resize(static_cast<std::size_t>(k));
+  if (k != n) into.resize(static_cast<std::size_t>(k));
   position_ += k;
 }
 

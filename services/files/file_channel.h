@@ -27,9 +27,9 @@ class FileChannel {
   void open_binary(const Text& name);
   void seek(int32_t position);
   std::string read_block(int16_t n);
-  Text read_text(int16_t n);
-  // The same read into `into`, whose storage is used again: a browser reading
-  // one record after another needs no new storage for each.
+  // At most n bytes from the current position, as the text `into` (whose
+  // storage is used again: a browser reading one record after another needs
+  // no new storage for each).
   void read_text(int16_t n, Text& into);
   void close();
 

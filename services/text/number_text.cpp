@@ -181,4 +181,34 @@ Text single_text(float value) {
   return Text(out.view());
 }
 
+// Up to here the next whole number's text is still its plain digits: seven
+// significant digits are all single precision shows.
+constexpr float last_counted_from = 9999998.0f;
+
+std::string_view CountedSingleItem::item(float value) {
+  if (counting_ && value == value_ + 1.0f) {
+    // The digits stand between the sign's blank and the trailing blank.
+    std::size_t i = size_ - 2;
+    while (bytes_[i] == '9') bytes_[i--] = '0';
+    if (i == 0) {
+      // All nines: one digit more, a 1 in front of the zeros.
+      bytes_[1] = '1';
+      bytes_[size_ - 1] = '0';
+      bytes_[size_++] = ' ';
+    } else {
+      ++bytes_[i];
+    }
+  } else {
+    NumberChars text;
+    single_text(value, text);
+    text.push(' ');
+    const std::string_view made = text.view();
+    std::copy(made.begin(), made.end(), bytes_.begin());
+    size_ = made.size();
+  }
+  value_ = value;
+  counting_ = value >= 1.0f && value <= last_counted_from && value == std::floor(value);
+  return std::string_view(bytes_.data(), size_);
+}
+
 }  // namespace dbfpeek::NumberText

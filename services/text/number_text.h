@@ -33,6 +33,24 @@ class NumberChars {
   std::size_t size_ = 0;
 };
 
+// single_text(value) and the blank a printed number takes after it, for
+// values that mostly go up by one from the last (a record number): from a
+// whole number of 1 to 9,999,998, whose text is its digits, the next one's
+// text is the last one's with its digits counted on by one (the carry taken
+// on, a digit more after all nines); any other value's text is made by
+// single_text. The texts are single_text's exactly: the test compares them for
+// every whole number counted through.
+class CountedSingleItem {
+ public:
+  std::string_view item(float value);
+
+ private:
+  std::array<char, 16> bytes_{};
+  std::size_t size_ = 0;
+  float value_ = 0.0f;
+  bool counting_ = false;  // bytes_ is the blank, the digits of value_, the blank
+};
+
 Text int_text(int16_t value);
 Text single_text(float value);
 

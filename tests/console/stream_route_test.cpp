@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -130,6 +131,50 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "ab\t   " + Text(80, 'c') + "\t\r\n  "}),
     [](const testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
+
+// A line of two texts is the two items, whether its bytes go at once or the
+// long way (not at column 1, too long for the line, a byte with a rule).
+TEST(StreamRoute, LineIsItsTwoItems) {
+  struct Case {
+    const char* before;
+    Text first;
+    Text second;
+    TextBytes second_bytes;
+  };
+  const std::vector<Case> cases = {
+      {"", "NAME       ", "Customer", TextBytes::plain},
+      {"", "NAME       ", "", TextBytes::plain},
+      {"", "", "", TextBytes::plain},
+      {"ab", "NAME       ", "x", TextBytes::plain},
+      {"", "NAME       ", Text(69, 'v'), TextBytes::plain},
+      {"", "NAME       ", Text(70, 'v'), TextBytes::plain},
+      {"", "NAME       ", std::string("a\nb\0c\td", 8), TextBytes::unchecked},
+  };
+  for (const Case& c : cases) {
+    const auto as_line = written([&](Console& console, Screen&) {
+      console.print_text(c.before, PrintEnd::stay);
+      console.print_line(c.first, TextBytes::plain, c.second, c.second_bytes);
+    });
+    const auto as_items = written([&](Console& console, Screen&) {
+      console.print_text(c.before, PrintEnd::stay);
+      console.print_text(c.first, PrintEnd::stay);
+      console.print_text(c.second, PrintEnd::new_line);
+    });
+    EXPECT_EQ(as_line, as_items) << c.before << "|" << c.first << "|" << c.second;
+  }
+}
+
+// The bytes with a rule of their own on either route, and no other.
+TEST(StreamRoute, BytesThatNeedARule) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const bool rule =
+        byte == 0 || byte == 7 || (byte >= 9 && byte <= 13) || (byte >= 28 && byte <= 31);
+    const Text text = "ab" + Text(1, static_cast<char>(byte)) + "cd";
+    EXPECT_EQ(needs_byte_rule(text), rule) << byte;
+  }
+  EXPECT_FALSE(needs_byte_rule(""));
+  EXPECT_FALSE(needs_byte_rule(Text(2021, 'x')));
+}
 
 TEST(StreamRoute, ClearScreenClearsTheScreenAndMovesOnlyItsCursor) {
   FILE* file = std::tmpfile();

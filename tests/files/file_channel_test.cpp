@@ -12,6 +12,7 @@
 #include <string>
 
 #include "services/files/viewer_error.h"
+#include "tests/harness/channel_reads.h"
 #include "tests/harness/file_tree.h"
 #include "tests/harness/raised_code.h"
 #include "tests/harness/scripted_file_system.h"
@@ -22,6 +23,7 @@ namespace {
 
 using testing::HostCall;
 using testing::raised_code;
+using testing::read_text;
 
 class Channel : public testing::FileTree {
  protected:
@@ -59,25 +61,25 @@ TEST_F(Channel, AShortHeaderBlockHoldsTheBytesTheFileHas) {
 TEST_F(Channel, TextsAreShortOrEmptyAtTheEnd) {
   channel.open_binary("TEN.DBF");
   channel.seek(8);
-  EXPECT_EQ(channel.read_text(10), "HIJ");
-  EXPECT_EQ(channel.read_text(10), "");
+  EXPECT_EQ(read_text(channel, 10), "HIJ");
+  EXPECT_EQ(read_text(channel, 10), "");
   channel.seek(1000);
-  EXPECT_EQ(channel.read_text(1), "");
+  EXPECT_EQ(read_text(channel, 1), "");
   channel.seek(2147483647);
   EXPECT_EQ(channel.read_block(2), std::string(2, '\0'));
   channel.seek(1);
-  EXPECT_EQ(channel.read_text(1), "A");
-  EXPECT_EQ(channel.read_text(3), "BCD");
+  EXPECT_EQ(read_text(channel, 1), "A");
+  EXPECT_EQ(read_text(channel, 3), "BCD");
 }
 
 TEST_F(Channel, OneHostReadPerReadAndNoneForAnEmptyText) {
   channel.open_binary("TEN.DBF");
   fs.calls.clear();
   channel.seek(2);
-  EXPECT_EQ(channel.read_text(0), "");
+  EXPECT_EQ(read_text(channel, 0), "");
   EXPECT_EQ(fs.calls[HostCall::read], 0);
-  EXPECT_EQ(channel.read_text(1), "B");
-  EXPECT_EQ(channel.read_text(4), "CDEF");
+  EXPECT_EQ(read_text(channel, 1), "B");
+  EXPECT_EQ(read_text(channel, 4), "CDEF");
   EXPECT_EQ(channel.read_block(2), "GH");
   EXPECT_EQ(fs.calls[HostCall::read], 3);
 }
@@ -96,10 +98,10 @@ TEST_F(Channel, RaisesForItsStatesAndArguments) {
       {"seek closed", false, [](FileChannel& c) { c.seek(1); }, 52},
       {"seek(0) closed", false, [](FileChannel& c) { c.seek(0); }, 52},
       {"read_block closed", false, [](FileChannel& c) { c.read_block(32); }, 52},
-      {"read_text closed", false, [](FileChannel& c) { c.read_text(1); }, 52},
-      {"read_text(0) closed", false, [](FileChannel& c) { c.read_text(0); }, 52},
+      {"read_text closed", false, [](FileChannel& c) { read_text(c, 1); }, 52},
+      {"read_text(0) closed", false, [](FileChannel& c) { read_text(c, 0); }, 52},
       {"read_block(-1)", true, [](FileChannel& c) { c.read_block(-1); }, 5},
-      {"read_text(-1)", true, [](FileChannel& c) { c.read_text(-1); }, 5},
+      {"read_text(-1)", true, [](FileChannel& c) { read_text(c, -1); }, 5},
       {"open twice", true, [](FileChannel& c) { c.open_binary("TEN.DBF"); }, 55},
       {"check while open", true, [](FileChannel& c) { c.check_exists("TEN.DBF"); }, 55},
       {"empty name while open", true, [](FileChannel& c) { c.open_binary(""); }, 52},
@@ -144,10 +146,10 @@ TEST_F(Channel, OpensForReadingOnlyAndClosesOnce) {
   channel.close();
   EXPECT_EQ(fs.calls[HostCall::close], 1);
   EXPECT_FALSE(channel.is_open());
-  EXPECT_EQ(raised_code([&] { channel.read_text(1); }), ErrorCode::bad_file_name_or_number);
+  EXPECT_EQ(raised_code([&] { read_text(channel, 1); }), ErrorCode::bad_file_name_or_number);
   // Closed, the channel opens again at position 1.
   channel.open_binary("TEN.DBF");
-  EXPECT_EQ(channel.read_text(2), "AB");
+  EXPECT_EQ(read_text(channel, 2), "AB");
 }
 
 TEST_F(Channel, TheDefaultChannelUsesTheRealHost) {

@@ -7,6 +7,7 @@
 
 #include "services/files/file_channel.h"
 #include "services/files/viewer_error.h"
+#include "tests/harness/channel_reads.h"
 #include "tests/harness/file_tree.h"
 #include "tests/harness/raised_code.h"
 #include "tests/harness/scripted_file_system.h"
@@ -16,6 +17,7 @@ namespace dbfpeek {
 namespace {
 
 using testing::HostCall;
+using testing::read_text;
 
 enum class Op { check_exists, open_binary };
 
@@ -154,14 +156,14 @@ TEST_F(HostFailures, ReadsAndCloses) {
     }
     fs.fail(HostCall::read, row.error);
     try {
-      channel.read_text(4);
+      read_text(channel, 4);
       ADD_FAILURE() << "read_text raised nothing for errno " << row.error;
     } catch (const ViewerError& e) {
       EXPECT_EQ(e.code(), row.code) << "read_text errno " << row.error;
     }
     // A failed read leaves the channel open and the position where it was.
     EXPECT_TRUE(channel.is_open());
-    EXPECT_EQ(channel.read_text(4), "2345") << row.error;
+    EXPECT_EQ(read_text(channel, 4), "2345") << row.error;
 
     fs.fail(HostCall::close, row.error);
     try {

@@ -128,5 +128,30 @@ TEST(SingleText, DigitsBeyondTheSeventhOnlyMatterThroughTheEighth) {
   });
 }
 
+// Counting on gives single_text's text for every whole number a record
+// number counts through by one, and single_text's own for any other step.
+TEST(CountedSingleItem, CountsOnExactlyAsSingleTextWrites) {
+  NumberText::CountedSingleItem counted;
+  for (int32_t n = 1; n <= 10000001; ++n) {
+    const float value = static_cast<float>(n);
+    const std::string_view item = counted.item(value);
+    const Text expected = single_text(value) + " ";
+    if (item != expected) {
+      ADD_FAILURE() << n << ": " << item << " instead of " << expected;
+      break;
+    }
+  }
+}
+
+TEST(CountedSingleItem, OtherStepsAreMadeAgain) {
+  NumberText::CountedSingleItem counted;
+  const std::vector<float> steps = {5, 6,       2.5f,    3.5f,     99,       100,
+                                    7, 9999998, 9999999, 10000000, 16777216, 16777216,
+                                    1, 0,       1,       -1,       0,        8};
+  for (const float value : steps) {
+    EXPECT_EQ(counted.item(value), single_text(value) + " ") << value;
+  }
+}
+
 }  // namespace
 }  // namespace dbfpeek

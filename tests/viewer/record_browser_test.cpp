@@ -48,8 +48,11 @@ TEST(RecordBrowser, FormatValueByType) {
       {"B", "binary", ""},
       {"CC", "two type characters", ""},
   };
+  // One scratch text for every case, as the browser keeps one for a run:
+  // what a case leaves in it must not show in the next.
+  Text scratch;
   for (const auto& c : cases) {
-    EXPECT_EQ(format_value(c.type, c.value), c.shown) << c.type << " " << c.value;
+    EXPECT_EQ(format_value(c.type, c.value, scratch), c.shown) << c.type << " " << c.value;
   }
 }
 

@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     offset = static_cast<int16_t>(offset + f.width);
     // A field's value is its bytes of the body, or shorter at its end.
     try {
-      const Text value = field_value(body, f);
+      const Text value(field_value(body, f));
       FUZZ_CHECK(value.size() <= static_cast<size_t>(f.width));
       FUZZ_CHECK(f.offset >= 1);
     } catch (const ViewerError& e) {

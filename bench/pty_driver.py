@@ -1,0 +1,304 @@
+"""Driving dbfpeek on a pseudo-terminal of 25 by 80: the session, and the
+measurements of screens (first screen, G, waiting, terminal bytes, opening in
+a big directory)."""
+import fcntl
+import os
+import pty
+import select
+import signal
+import statistics
+import struct
+import subprocess
+import termios
+import time
+
+from shapes import CONTINUE, END_OF_FILE, FIRST_SCREEN, PAUSE, RECORD_PROMPT, SIZES
+
+
+def median(values):
+    return statistics.median(values)
+
+
+def rotated(items, round_index):
+    """The items in the order of this round: each starts a round in turn, so
+    that no command always runs first or last."""
+    k = round_index % len(items)
+    return items[k:] + items[:k]
+
+
+class Session:
+    """dbfpeek on a pseudo-terminal of 25 by 80 that answers the cursor
+    position query, as a terminal emulator would."""
+
+    def __init__(self, argv, cwd):
+        self.start = time.perf_counter()
+        pid, fd = pty.fork()
+        if pid == 0:
+            try:
+                fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+                os.chdir(cwd)
+                os.environ["TERM"] = "xterm-256color"
+                os.environ["LANG"] = "C.UTF-8"
+                os.execv(argv[0], argv)
+            finally:
+                os._exit(127)
+        self.pid = pid
+        self.fd = fd
+        self.data = bytearray()
+        self.open = True
+        self.rusage = None
+
+    def _read(self, timeout):
+        if not self.open:
+            return False
+        ready, _, _ = select.select([self.fd], [], [], timeout)
+        if not ready:
+            return False
+        try:
+            chunk = os.read(self.fd, 65536)
+        except OSError:
+            chunk = b""
+        if not chunk:
+            self.open = False
+            return False
+        if b"\x1b[6n" in chunk:
+            os.write(self.fd, b"\x1b[1;1R")
+        self.data += chunk
+        return True
+
+    def until(self, marker, since=0, timeout=20.0):
+        """Reads until marker appears after offset `since`; the time then."""
+        deadline = time.perf_counter() + timeout
+        while self.data.find(marker, since) < 0:
+            if time.perf_counter() > deadline or (not self._read(0.5) and not self.open):
+                raise RuntimeError(f"no {marker!r} from {self.pid}")
+        return time.perf_counter()
+
+    def until_any(self, markers, since=0, timeout=20.0):
+        """Reads until one of the markers appears after offset `since`; the
+        one that came first."""
+        deadline = time.perf_counter() + timeout
+        while True:
+            found = [(self.data.find(m, since), m) for m in markers]
+            found = [(at, m) for at, m in found if at >= 0]
+            if found:
+                return min(found)[1]
+            if time.perf_counter() > deadline or (not self._read(0.5) and not self.open):
+                raise RuntimeError(f"none of {markers!r} from {self.pid}")
+
+    def quiet(self, seconds=0.03):
+        while self._read(seconds):
+            pass
+
+    def send(self, keys):
+        os.write(self.fd, keys)
+
+    def peak_kb(self):
+        """The high-water mark of the program's resident set so far (its own
+        memory: the driver's before the exec is not counted, as it is in
+        ru_maxrss)."""
+        with open(f"/proc/{self.pid}/status") as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+        return 0
+
+    def cpu_ns(self):
+        with open(f"/proc/{self.pid}/schedstat") as f:
+            return int(f.read().split()[0])
+
+    def finish(self, timeout=10.0):
+        deadline = time.perf_counter() + timeout
+        while time.perf_counter() < deadline:
+            self._read(0.05)
+            pid, status, usage = os.wait4(self.pid, os.WNOHANG)
+            if pid:
+                self.rusage = usage
+                break
+        else:
+            os.kill(self.pid, signal.SIGKILL)
+            _, _, self.rusage = os.wait4(self.pid, 0)
+        os.close(self.fd)
+        return self.rusage
+
+
+
+def first_screens(dbfpeek, data, rounds):
+    """Time to the first screen, the table sizes side by side in each round."""
+    samples = {table: [] for _, table, _ in SIZES}
+    rss = {}
+    for r in range(rounds):
+        for _, table, _ in rotated(SIZES, r):
+            s = Session([dbfpeek, table], data)
+            t = s.until(FIRST_SCREEN)
+            samples[table].append(t - s.start)
+            rss[table] = max(rss.get(table, 0), s.peak_kb())
+            s.send(b"n")
+            s.finish()
+    return {table: median(v) for table, v in samples.items()}, rss
+
+
+def jumps(dbfpeek, data, rounds, rss, seconds_per_session=5):
+    """G to record 2 (several times a session) and then G to the last record,
+    the sizes side by side in each round: the time from the Enter until the
+    screen has arrived, and the processor time the program spent on it."""
+    walls = {table: ([], []) for _, table, _ in SIZES}
+    cpus = {table: ([], []) for _, table, _ in SIZES}
+    for r in range(rounds):
+        for _, table, count in rotated(SIZES, r):
+            s = Session([dbfpeek, table], data)
+            s.until(FIRST_SCREEN)
+            mark = len(s.data)
+            s.send(b"y")
+            s.until(CONTINUE, mark)
+            steps = [(b"2", 0, CONTINUE)] * seconds_per_session + [(str(count).encode(), 1,
+                                                                     END_OF_FILE)]
+            for target, which, marker in steps:
+                s.quiet()
+                mark = len(s.data)
+                s.send(b"g")
+                s.until(RECORD_PROMPT, mark)
+                # The number is typed first: the time runs from its Enter.
+                s.send(target)
+                s.quiet()
+                mark = len(s.data)
+                c0 = s.cpu_ns()
+                t0 = time.perf_counter()
+                s.send(b"\r")
+                walls[table][which].append(s.until(marker, mark) - t0)
+                s.quiet()
+                cpus[table][which].append((s.cpu_ns() - c0) / 1e9)
+            rss[table] = max(rss.get(table, 0), s.peak_kb())
+            s.send(b"n")
+            s.finish()
+    return ({table: (median(w[0]), median(w[1])) for table, w in walls.items()},
+            {table: (median(c[0]), median(c[1])) for table, c in cpus.items()})
+
+
+
+def waiting_cpu(dbfpeek, data, sessions=3, seconds=5.0):
+    """Processor time of sessions left waiting: at the key wait of the first
+    screen, and in the line editor after G."""
+    out = {}
+    for where in ("key wait", "line editor"):
+        group = []
+        for _ in range(sessions):
+            s = Session([dbfpeek, "T1M.DBF"], data)
+            s.until(FIRST_SCREEN)
+            if where == "line editor":
+                mark = len(s.data)
+                s.send(b"y")
+                s.until(CONTINUE, mark)
+                s.quiet()
+                mark = len(s.data)
+                s.send(b"g")
+                s.until(RECORD_PROMPT, mark)
+            s.quiet(0.1)
+            group.append(s)
+        before = [s.cpu_ns() for s in group]
+        time.sleep(seconds)
+        after = [s.cpu_ns() for s in group]
+        for s in group:
+            s.send(b"\x1b\rn" if where == "line editor" else b"n")
+            s.finish()
+        out[where] = median([(a - b) / 1e6 for a, b in zip(after, before)])
+    return out
+
+
+def shown_characters(screen):
+    return sum(len(line.rstrip()) for line in screen.display)
+
+
+def terminal_bytes(dbfpeek, data, table, screens=10):
+    """Bytes written to the terminal for each screen of `table` (its
+    structure report's, then up to `screens` screens reached with Y: record
+    screens and the pages of a record between its pauses), with the
+    characters the screen then shows: a list of (what, bytes, characters)."""
+    import pyte
+    screen = pyte.Screen(80, 25)
+    stream = pyte.ByteStream(screen)
+    s = Session([dbfpeek, table], data)
+    out = []
+    mark = 0
+    listing = False
+    names = {FIRST_SCREEN: "structure report", CONTINUE: "record", PAUSE: "page",
+             END_OF_FILE: "last record"}
+    while len(out) < screens + 1:
+        found = s.until_any([FIRST_SCREEN, CONTINUE, PAUSE, END_OF_FILE], mark)
+        s.quiet(0.1)
+        chunk = bytes(s.data[mark:])
+        stream.feed(chunk)
+        listing = listing or found == FIRST_SCREEN
+        what = names[found] if listing else "structure report page"
+        out.append((what, len(chunk), shown_characters(screen)))
+        if found == END_OF_FILE:
+            break
+        mark = len(s.data)
+        s.send(b"y")
+    s.send(b"n")
+    s.finish()
+    return out
+
+
+def big_directory(dbfpeek, data, rounds):
+    """First screen with 100,000 entries beside the table, against a near-empty
+    directory, side by side in each round, and the directory listings each run
+    makes."""
+    big = os.path.join(data, "bigdir")
+    small = os.path.join(data, "smalldir")
+    entries = 100000
+    os.makedirs(big, exist_ok=True)
+    os.makedirs(small, exist_ok=True)
+    stamp = os.path.join(big, "entry100000")
+    if not os.path.exists(stamp):
+        for i in range(1, entries + 1):
+            os.close(os.open(os.path.join(big, f"entry{i:06d}"), os.O_CREAT | os.O_WRONLY, 0o644))
+    with open(os.path.join(data, "T1K.DBF"), "rb") as f:
+        table = f.read()
+    for d in (big, small):
+        for old in ("SALES.DBF", "sales.dbf"):
+            if os.path.exists(os.path.join(d, old)):
+                os.unlink(os.path.join(d, old))
+    with open(os.path.join(small, "SALES.DBF"), "wb") as f:
+        f.write(table)
+    with open(os.path.join(big, "SALES.DBF"), "wb") as f:
+        f.write(table)
+    on_disk = "SALES.DBF"
+
+    def name_in_big(name):
+        nonlocal on_disk
+        if name != on_disk:
+            os.rename(os.path.join(big, on_disk), os.path.join(big, name))
+            on_disk = name
+
+    def first_screen(cwd):
+        s = Session([dbfpeek, "sales"], cwd)
+        t = s.until(FIRST_SCREEN) - s.start
+        s.send(b"n")
+        s.finish()
+        return t
+
+    def listings(cwd):
+        trace = os.path.join(data, "strace.txt")
+        subprocess.run(["strace", "-f", "-qq", "-e", "trace=openat", "-o", trace, dbfpeek,
+                        "sales"], cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       check=True)
+        with open(trace) as f:
+            return sum(1 for line in f if "O_DIRECTORY" in line)
+
+    cases = [("near-empty", small, "SALES.DBF"), ("SALES.DBF", big, "SALES.DBF"),
+             ("sales.dbf", big, "sales.dbf")]
+    samples = {label: [] for label, _, _ in cases}
+    for r in range(rounds):
+        for label, cwd, name in rotated(cases, r):
+            if cwd == big:
+                name_in_big(name)
+            samples[label].append(first_screen(cwd))
+    out = {}
+    for label, cwd, name in cases:
+        if cwd == big:
+            name_in_big(name)
+        out[label] = (median(samples[label]), listings(cwd))
+    os.unlink(os.path.join(big, on_disk))
+    return out
+
