@@ -36,8 +36,14 @@ FieldTable read_field_table(FileChannel& channel, int16_t field_count);
 // The bytes of the field within the record body, seen where they stand in
 // it: shorter or empty when the body ends earlier. A field whose offset
 // wrapped below 1 raises illegal_function_call.
+// Whether field_value can take the field's value: its offset did not wrap
+// below 1 and its width is not below 0.
+inline bool value_can_be_taken(const FieldInfo& field) {
+  return field.width >= 0 && field.offset >= 1;
+}
+
 inline std::string_view field_value(std::string_view record_body, const FieldInfo& field) {
-  if (field.width < 0 || field.offset < 1) raise_wrapped_field();
+  if (!value_can_be_taken(field)) raise_wrapped_field();
   const auto start = static_cast<std::size_t>(field.offset - 1);
   if (start >= record_body.size()) return {};
   return record_body.substr(start, static_cast<std::size_t>(field.width));

@@ -122,8 +122,7 @@ void Viewer::browse_records(RecordNumber start) {
   // wrapped has its name printed before its value raises).
   whole_lines_.clear();
   for (const FieldInfo& field : state_.fields) {
-    whole_lines_.push_back(
-        !needs_byte_rule(field.name) && field.offset >= 1 && field.width >= 0 ? 1 : 0);
+    whole_lines_.push_back(!needs_byte_rule(field.name) && value_can_be_taken(field) ? 1 : 0);
   }
   while (within_records()) {
     const RecordData& record = read_record(current_value());
@@ -151,7 +150,17 @@ void Viewer::browse_records(RecordNumber start) {
                        PrintEnd::new_line, value_bytes);
         }
       };
-      if (pager_.full_before(state_.line_counter, field_line)) {
+      // Where the page must make room for the line, it is measured first; a
+      // value that cannot be taken raises after the name, so its line is
+      // measured as the name alone.
+      auto measured_line = [&field_line, &field](Console& c) {
+        if (value_can_be_taken(field)) {
+          field_line(c);
+        } else {
+          c.print_text(field.name, PrintEnd::stay);
+        }
+      };
+      if (pager_.full_before(state_.line_counter, measured_line)) {
         pager_.pause();
         heading();
       }

@@ -1,5 +1,6 @@
 // Whole screens of the viewer on an 80 by 25 screen: the structure report,
 // record screens, paging, the browser's keys and the error lines.
+#include <algorithm>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -278,6 +279,25 @@ TEST_F(Screens, SmallerPrintAreasPauseWhereTheScreenIsFull) {
     for (const auto& [line, text] : c.lines) {
       EXPECT_EQ(out.lines[static_cast<size_t>(line - 1)], text) << c.what << ", line " << line;
     }
+  }
+}
+
+// A field whose offset wrapped raises 5 once its name is out, also where the
+// page measures the line before printing it.
+TEST_F(Screens, WrappedFieldRaisesAfterItsNameOnASmallScreen) {
+  TableSpec t;
+  for (int i = 1; i <= 130; ++i) t.fields.push_back({"F" + std::to_string(i), 'C', 255});
+  t.record_length = 4000;
+  t.records = {" " + std::string(3999, 'z')};
+  const std::string path = table(t, "OVF.DBF");
+  for (const GridSize grid : {GridSize{80, 25}, GridSize{80, 23}}) {
+    const ViewerOutcome out = run_viewer_with({path}, chars(std::string(40, 'y')), grid);
+    EXPECT_EQ(out.status, 1);
+    const auto line = std::find_if(out.lines.begin(), out.lines.end(), [](const std::string& l) {
+      return l.find("Unrecoverable error  5  -- Program aborted") != std::string::npos;
+    });
+    ASSERT_NE(line, out.lines.end()) << grid.height;
+    EXPECT_EQ(*line, "F130       Unrecoverable error  5  -- Program aborted") << grid.height;
   }
 }
 
