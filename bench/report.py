@@ -3,27 +3,10 @@ shape of the scripted runs, the screens, and the profile, every figure from
 the same run (figures.json)."""
 import os
 import platform
-import statistics
 import subprocess
 
+from measure import cpu, median, round_ratio, wall
 from shapes import SHAPES, SIZES
-
-
-def median(values):
-    return statistics.median(values)
-
-
-def wall(samples):
-    return median([s[0] for s in samples])
-
-
-def cpu(samples):
-    return median([s[1] + s[2] for s in samples])
-
-
-def round_ratio(a, b):
-    """The median over the rounds of a's time over b's in the same round."""
-    return median([x[0] / y[0] for x, y in zip(a, b)])
 
 
 def machine():
