@@ -117,13 +117,14 @@ void Viewer::browse_records(RecordNumber start) {
   };
   state_.current_record = start;
   state_.whole_record = 0;
-  // Decided once per field: whether its line can be printed in one call,
-  // its name plain and its value always there to take (a field whose offset
-  // wrapped has its name printed before its value raises).
-  whole_lines_.clear();
+  // Decided once per field: its type's entry, so that no value looks its
+  // letter up, and whether its line can be printed in one call, its name
+  // plain and its value always there to take (a field whose offset wrapped
+  // has its name printed before its value raises).
+  field_lines_.clear();
   for (const FieldInfo& field : state_.fields) {
-    whole_lines_.push_back(
-        !needs_byte_rule(field.name) && field.offset >= 1 && field.width >= 0 ? 1 : 0);
+    field_lines_.push_back({field_type(field.type),
+                            !needs_byte_rule(field.name) && field.offset >= 1 && field.width >= 0});
   }
   while (within_records()) {
     const RecordData& record = read_record(current_value());
@@ -137,17 +138,17 @@ void Viewer::browse_records(RecordNumber start) {
         needs_byte_rule(record.body) ? TextBytes::unchecked : TextBytes::plain;
     for (std::size_t i = 0; i < state_.fields.size(); ++i) {
       const FieldInfo& field = state_.fields[i];
-      const bool whole_line = whole_lines_[i] != 0;
+      const FieldLine& plan = field_lines_[i];
       // The name goes out before the value is taken: a field whose value
       // cannot be taken raises after its name.
-      auto field_line = [this, &field, &record, whole_line, value_bytes](Console& c) {
-        if (whole_line) {
+      auto field_line = [this, &field, &record, &plan, value_bytes](Console& c) {
+        if (plan.whole_line) {
           c.print_line(field.name, TextBytes::plain,
-                       format_value(field.type, field_value(record.body, field), shown_),
+                       shown_value(plan.type, field_value(record.body, field), shown_),
                        value_bytes);
         } else {
           c.print_text(field.name, PrintEnd::stay);
-          c.print_text(format_value(field.type, field_value(record.body, field), shown_),
+          c.print_text(shown_value(plan.type, field_value(record.body, field), shown_),
                        PrintEnd::new_line, value_bytes);
         }
       };

@@ -18,6 +18,7 @@ namespace dbfpeek {
 
 class KeyboardInput;
 class FileChannel;
+struct FieldType;
 
 struct ViewerState {
   Text file_name;
@@ -71,8 +72,13 @@ class Viewer {
   Text total_item_;  // "Total " and the record count's item
   RecordNumber count_of_item_ = 0;
   NumberText::CountedSingleItem record_item_;
-  // Per field: whether its line is printed in one call (print_line).
-  std::vector<uint8_t> whole_lines_;
+  // Per field, decided once per table: its type's entry and whether its line
+  // is printed in one call (print_line).
+  struct FieldLine {
+    const FieldType* type = nullptr;
+    bool whole_line = false;
+  };
+  std::vector<FieldLine> field_lines_;
 };
 
 // Waits for a key and returns it (nothing echoed).
