@@ -108,7 +108,6 @@ void Viewer::go_to_record(RecordNumber r) {
 }
 
 void Viewer::browse_records(RecordNumber start) {
-  using namespace TextOps;
   Console& c = console_;
   auto heading = [this] {
     show_record_heading();
@@ -177,10 +176,10 @@ void Viewer::browse_records(RecordNumber start) {
       wait_for_key(keyboard_);
       return;
     }
-    const Text key = upper_case(wait_for_key(keyboard_));
-    if (text_equal(key, texts::yes_key)) {
+    const KeyPress key = wait_for_key(keyboard_);
+    if (key.is(texts::yes_key)) {
       step_to_next_record();
-    } else if (text_equal(key, texts::go_key)) {
+    } else if (key.is(texts::go_key)) {
       c.print_text(texts::go_key, PrintEnd::new_line);
       go_to_record(keyboard_.input_number(Text(texts::record_number_prompt)));
     } else {

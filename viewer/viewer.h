@@ -17,6 +17,7 @@
 namespace dbfpeek {
 
 class KeyboardInput;
+class KeyPress;
 class FileChannel;
 struct FieldType;
 
@@ -82,7 +83,7 @@ class Viewer {
 };
 
 // Waits for a key and returns it (nothing echoed).
-Text wait_for_key(KeyboardInput& keyboard);
+KeyPress wait_for_key(KeyboardInput& keyboard);
 
 // `n` right-aligned in `width` columns, its sign character counted.
 Text right_align(int n, int width);
