@@ -302,7 +302,8 @@ void Console::print_line_items(std::string_view first, TextBytes first_bytes,
   print_text(second, PrintEnd::new_line, second_bytes);
 }
 
-void Console::tab_to(int column) {
+// The general case of tab_to, on both routes.
+void Console::tab_to_column(int column) {
   if (!stream_) take_start();
   int target = column;
   if (target < 1) {

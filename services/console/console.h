@@ -107,7 +107,20 @@ class Console {
   }
   void print_int(int16_t value, PrintEnd end);
   void print_single(float value, PrintEnd end);
-  void tab_to(int column);
+  void tab_to(int column) {
+    // The stream route's common case: a column on the line, at or after the
+    // output's, whose blanks go into the block at once.
+    if (stream_ && column >= 1 && column <= width() && stream_column_ <= column) {
+      const auto count = static_cast<std::size_t>(column - stream_column_);
+      if (char* at = stream_->claim(count)) {
+        std::memset(at, ' ', count);
+        stream_column_ = column;
+        stream_->claimed();
+        return;
+      }
+    }
+    tab_to_column(column);
+  }
   void clear_screen();
   void write_text(std::string_view text);
   void end_line();
@@ -163,6 +176,7 @@ class Console {
   void write_plain(std::string_view text);
   void write_blanks(int count);
   void print_item(std::string_view text, PrintEnd end, TextBytes bytes);
+  void tab_to_column(int column);
   void print_line_items(std::string_view first, TextBytes first_bytes, std::string_view second,
                         TextBytes second_bytes);
   void fit(int length);
