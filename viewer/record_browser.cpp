@@ -160,7 +160,7 @@ void Viewer::browse_records(RecordNumber start) {
     }
     const bool last = at_or_past_last();
     auto closing = [last](Console& c) {
-      c.print_text("", PrintEnd::new_line);
+      c.print_text("", PrintEnd::new_line, TextBytes::plain);
       if (last) {
         c.print_text(texts::end_of_file, PrintEnd::new_line, TextBytes::plain);
       } else {

@@ -108,12 +108,18 @@ class Console {
   void print_int(int16_t value, PrintEnd end);
   void print_single(float value, PrintEnd end);
   void tab_to(int column) {
-    // The stream route's common case: a column on the line, at or after the
-    // output's, whose blanks go into the block at once.
-    if (stream_ && column >= 1 && column <= width() && stream_column_ <= column) {
-      const auto count = static_cast<std::size_t>(column - stream_column_);
-      if (char* at = stream_->claim(count)) {
-        std::memset(at, ' ', count);
+    // The stream route's common case, a column of the line: its blanks go
+    // into the block at once, after a line end when the output stands past
+    // the column (the heading's column 40 after a question).
+    if (stream_ && column >= 1 && column <= width()) {
+      const bool behind = stream_column_ > column;
+      const auto blanks = static_cast<std::size_t>(behind ? column - 1 : column - stream_column_);
+      if (char* at = stream_->claim(blanks + (behind ? 2 : 0))) {
+        if (behind) {
+          *at++ = '\r';
+          *at++ = '\n';
+        }
+        std::memset(at, ' ', blanks);
         stream_column_ = column;
         stream_->claimed();
         return;
