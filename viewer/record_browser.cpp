@@ -119,11 +119,19 @@ void Viewer::browse_records(RecordNumber start) {
   // Decided once per field: its type's entry, so that no value looks its
   // letter up, and whether its line can be printed in one call, its name
   // plain and its value always there to take (a field whose offset wrapped
-  // has its name printed before its value raises).
+  // has its name printed before its value raises); for such a line, its
+  // name and where its value stands.
   field_lines_.clear();
   for (const FieldInfo& field : state_.fields) {
-    field_lines_.push_back({field_type(field.type),
-                            !needs_byte_rule(field.name) && field.offset >= 1 && field.width >= 0});
+    FieldLine line;
+    line.type = field_type(field.type);
+    line.whole_line = !needs_byte_rule(field.name) && field.offset >= 1 && field.width >= 0;
+    if (line.whole_line) {
+      line.name = field.name;
+      line.start = static_cast<std::size_t>(field.offset - 1);
+      line.width = static_cast<std::size_t>(field.width);
+    }
+    field_lines_.push_back(line);
   }
   while (within_records()) {
     const RecordData& record = read_record(current_value());
@@ -135,19 +143,18 @@ void Viewer::browse_records(RecordNumber start) {
     // tells for all of them.
     const TextBytes value_bytes =
         needs_byte_rule(record.body) ? TextBytes::unchecked : TextBytes::plain;
-    for (std::size_t i = 0; i < state_.fields.size(); ++i) {
-      const FieldInfo& field = state_.fields[i];
-      const FieldLine& plan = field_lines_[i];
+    for (std::size_t i = 0; i < field_lines_.size(); ++i) {
+      const FieldLine& line = field_lines_[i];
       // The name goes out before the value is taken: a field whose value
       // cannot be taken raises after its name.
-      auto field_line = [this, &field, &record, &plan, value_bytes](Console& c) {
-        if (plan.whole_line) {
-          c.print_line(field.name, TextBytes::plain,
-                       shown_value(plan.type, field_value(record.body, field), shown_),
-                       value_bytes);
+      auto field_line = [this, i, &line, &record, value_bytes](Console& c) {
+        if (line.whole_line) {
+          c.print_line(line.name, TextBytes::plain,
+                       shown_value(line.type, line.value_in(record.body), shown_), value_bytes);
         } else {
+          const FieldInfo& field = state_.fields[i];
           c.print_text(field.name, PrintEnd::stay);
-          c.print_text(shown_value(plan.type, field_value(record.body, field), shown_),
+          c.print_text(shown_value(line.type, field_value(record.body, field), shown_),
                        PrintEnd::new_line, value_bytes);
         }
       };

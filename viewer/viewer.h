@@ -73,11 +73,19 @@ class Viewer {
   Text total_item_;  // "Total " and the record count's item
   RecordNumber count_of_item_ = 0;
   NumberText::CountedSingleItem record_item_;
-  // Per field, decided once per table: its type's entry and whether its line
-  // is printed in one call (print_line).
+  // Per field, decided once per table: its type's entry, whether its line is
+  // printed in one call (print_line), and for such a line its name and where
+  // its value stands in the body.
   struct FieldLine {
     const FieldType* type = nullptr;
     bool whole_line = false;
+    std::string_view name;
+    std::size_t start = 0;  // 0-based
+    std::size_t width = 0;
+    // field_value for a field whose offset and width are in range.
+    std::string_view value_in(std::string_view body) const {
+      return start < body.size() ? body.substr(start, width) : std::string_view();
+    }
   };
   std::vector<FieldLine> field_lines_;
 };
