@@ -135,8 +135,10 @@ void Viewer::browse_records(RecordNumber start) {
   }
   while (within_records()) {
     const RecordData& record = read_record(current_value());
+    // Seen where it was read: the record stays in the browser's storage
+    // until the next record is read.
     current_flag_ = record.deletion_flag;
-    flag_bytes_ = needs_byte_rule(current_flag_) ? TextBytes::unchecked : TextBytes::plain;
+    flag_bytes_ = needs_byte_rule(record.deletion_flag) ? TextBytes::unchecked : TextBytes::plain;
     heading();
     // The shown values are the body's bytes and plain texts of their own (a
     // date's slashes, a logical's points, "memo"): one look at the whole body

@@ -64,7 +64,7 @@ class Viewer {
   FileChannel& channel_;
   ViewerState state_;
   Pager pager_{console_, keyboard_};
-  Text current_flag_;                            // the deletion flag of the record on the screen
+  std::string_view current_flag_;                // the deletion flag of the record on the screen
   TextBytes flag_bytes_ = TextBytes::unchecked;  // whether it was found plain
   // Storage the browser uses again for every record: the record read, the
   // shown text of a field that is built, and the record count's printed item.
