@@ -19,8 +19,10 @@
 A table that is already there with the right size is kept.
 """
 import os
-import struct
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+import dbf_table  # noqa: E402
 
 # Name, type, width, decimals. Both layouts show six field lines per record.
 WIDE = [("NAME", "C", 30, 0), ("CITY", "C", 20, 0), ("AMOUNT", "N", 10, 2),
@@ -31,15 +33,14 @@ CITIES = ["Springfield", "Riverside", "Franklin", "Greenville", "Bristol",
           "Clinton", "Fairview", "Salem", "Madison", "Georgetown"]
 
 
+# The date the tables' headers carry (last updated 2026-12-23).
+DATE = (126, 12, 23)
+
+
 def header(fields, records):
-    record_length = 1 + sum(f[2] for f in fields)
-    header_length = 32 + 32 * len(fields) + 1
-    out = bytes([3, 126, 12, 23]) + struct.pack("<IHH", records, header_length, record_length)
-    out += bytes(20)
-    for name, kind, width, decimals in fields:
-        out += name.encode().ljust(11, b"\0") + kind.encode() + bytes(4)
-        out += bytes([width, decimals]) + bytes(14)
-    return out + b"\r", header_length, record_length
+    """The table's header through the project's one table writer, with its
+    header length and record length."""
+    return (dbf_table.header(fields, records, date=DATE),) + dbf_table.lengths(fields)
 
 
 def wide_record(n):
@@ -106,7 +107,7 @@ def dense(path, records, fields=WIDE, record=wide_record):
         for start in range(1, records + 1, chunk):
             stop = min(start + chunk, records + 1)
             f.write(b"".join(record(n) for n in range(start, stop)))
-        f.write(b"\x1a")
+        f.write(dbf_table.END_OF_FILE)
 
     write_if_needed(path, header_length + records * record_length + 1, write)
 
@@ -120,7 +121,7 @@ def sparse(path, records):
         f.write(b"".join(short_record(n) for n in range(1, 11)))
         f.seek(header_length + (records - 10) * record_length)
         f.write(b"".join(short_record(n) for n in range(records - 9, records + 1)))
-        f.write(b"\x1a")
+        f.write(dbf_table.END_OF_FILE)
 
     write_if_needed(path, size, write)
 

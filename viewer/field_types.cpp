@@ -25,6 +25,21 @@ std::string_view character_value(std::string_view value, Text&) {
 // Stored as YYYYMMDD, shown as MM/DD/YY; a shorter value gives shorter or
 // empty pieces, and the slashes stay.
 std::string_view date_value(std::string_view value, Text& scratch) {
+  constexpr std::size_t stored_date_width = 8;
+  if (value.size() == stored_date_width) {
+    // A whole YYYYMMDD value: its six digits put in their places at once.
+    scratch.resize(stored_date_width);
+    char* out = scratch.data();
+    out[0] = value[4];
+    out[1] = value[5];
+    out[2] = '/';
+    out[3] = value[6];
+    out[4] = value[7];
+    out[5] = '/';
+    out[6] = value[2];
+    out[7] = value[3];
+    return scratch;
+  }
   scratch.assign(middle_view(value, 5, 2));
   scratch += '/';
   scratch += middle_view(value, 7, 2);
@@ -35,6 +50,15 @@ std::string_view date_value(std::string_view value, Text& scratch) {
 
 // A stored T shows as .T.
 std::string_view logical_value(std::string_view value, Text& scratch) {
+  if (value.size() == 1) {
+    // The usual one-byte value: its three bytes put in place at once.
+    scratch.resize(3);
+    char* out = scratch.data();
+    out[0] = '.';
+    out[1] = value[0];
+    out[2] = '.';
+    return scratch;
+  }
   scratch.assign(1, '.');
   scratch += value;
   scratch += '.';
@@ -64,14 +88,6 @@ static_assert(names_are_ten_wide());
 
 constexpr std::string_view unknown_type_name = "????????? ";
 
-const FieldType* find_type(std::string_view type) {
-  if (type.size() != 1) return nullptr;
-  for (const FieldType& t : field_types) {
-    if (t.letter == type.front()) return &t;
-  }
-  return nullptr;
-}
-
 // The names one after another.
 const Text& type_name_table() {
   static const Text table = [] {
@@ -84,6 +100,14 @@ const Text& type_name_table() {
 
 }  // namespace
 
+const FieldType* field_type(std::string_view type) {
+  if (type.size() != 1) return nullptr;
+  for (const FieldType& t : field_types) {
+    if (t.letter == type.front()) return &t;
+  }
+  return nullptr;
+}
+
 Text type_name(const Text& type) {
   using namespace TextOps;
   const int p = find_text(type_name_table(), type);
@@ -91,13 +115,12 @@ Text type_name(const Text& type) {
 }
 
 bool shows_decimals(std::string_view type) {
-  const FieldType* t = find_type(type);
+  const FieldType* t = field_type(type);
   return t != nullptr && t->shows_decimals;
 }
 
 std::string_view format_value(std::string_view type, std::string_view value, Text& scratch) {
-  const FieldType* t = find_type(type);
-  return t != nullptr ? t->shown(value, scratch) : std::string_view();
+  return shown_value(field_type(type), value, scratch);
 }
 
 }  // namespace dbfpeek

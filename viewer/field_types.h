@@ -28,10 +28,21 @@ Text type_name(const Text& type);
 // Whether the structure report shows a field's decimals.
 bool shows_decimals(std::string_view type);
 
-// The shown text of a field value by the field's type; the empty text for a
-// type that is not one letter of the table. The text is seen in the value
-// itself or, where it is built (a date, a logical), in `scratch`, whose
-// storage the caller uses again from one value to the next.
+// The entry of a field's type byte in the table: null for a type that is not
+// one letter of it. Looked up once per field, it gives the shown text of
+// every value of the field without the letter being looked up again.
+const FieldType* field_type(std::string_view type);
+
+// The shown text of a field value by its type's entry (field_type); the empty
+// text for no entry. The text is seen in the value itself or, where it is
+// built (a date, a logical), in `scratch`, whose storage the caller uses again
+// from one value to the next.
+inline std::string_view shown_value(const FieldType* type, std::string_view value, Text& scratch) {
+  return type != nullptr ? type->shown(value, scratch) : std::string_view();
+}
+
+// The shown text of a field value by the field's type byte:
+// shown_value(field_type(type), value, scratch).
 std::string_view format_value(std::string_view type, std::string_view value, Text& scratch);
 
 }  // namespace dbfpeek

@@ -17,12 +17,6 @@ void Pager::page_starts() {
   top_line_ = console_.cursor_line();
 }
 
-bool Pager::counted_pages() {
-  const Screen& screen = console_.screen();
-  return console_.stream_route() ||
-         (screen.width() >= standard_print_columns && screen.height() - 1 >= standard_page_lines);
-}
-
 // Tall enough for any line: a line end on its last line would scroll, and
 // the cursor's line would no longer tell how many were made.
 Console& Pager::scratch_console(int column) {
@@ -47,7 +41,7 @@ bool Pager::fits(int line_ends, bool last) {
 }
 
 void Pager::print_pause(Console& console) {
-  console.print_text("", PrintEnd::new_line);
+  console.print_text("", PrintEnd::new_line, TextBytes::plain);
   console.print_text(texts::press_any_key, PrintEnd::stay, TextBytes::plain);
 }
 

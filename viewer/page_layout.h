@@ -74,7 +74,11 @@ class Pager {
  private:
   // Whether pages are counted: on the standard print area or larger, and on
   // the stream route.
-  bool counted_pages();
+  bool counted_pages() {
+    const Screen& screen = console_.screen();
+    return console_.stream_route() ||
+           (screen.width() >= standard_print_columns && screen.height() - 1 >= standard_page_lines);
+  }
   // The line ends that what `print` prints makes, laid out from `column` on
   // a scratch console as wide as the screen.
   template <typename Print>

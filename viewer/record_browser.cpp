@@ -108,7 +108,6 @@ void Viewer::go_to_record(RecordNumber r) {
 }
 
 void Viewer::browse_records(RecordNumber start) {
-  using namespace TextOps;
   Console& c = console_;
   auto heading = [this] {
     show_record_heading();
@@ -117,43 +116,55 @@ void Viewer::browse_records(RecordNumber start) {
   };
   state_.current_record = start;
   state_.whole_record = 0;
-  // Decided once per field: whether its line can be printed in one call,
-  // its name plain and its value always there to take (a field whose offset
-  // wrapped has its name printed before its value raises).
-  whole_lines_.clear();
+  // Decided once per field: its type's entry, so that no value looks its
+  // letter up, and whether its line can be printed in one call, its name
+  // plain and its value always there to take (a field whose offset wrapped
+  // has its name printed before its value raises); for such a line, its
+  // name and where its value stands.
+  field_lines_.clear();
   for (const FieldInfo& field : state_.fields) {
-    whole_lines_.push_back(!needs_byte_rule(field.name) && value_can_be_taken(field) ? 1 : 0);
+    FieldLine line;
+    line.type = field_type(field.type);
+    line.whole_line = !needs_byte_rule(field.name) && value_can_be_taken(field);
+    if (line.whole_line) {
+      line.name = field.name;
+      line.start = static_cast<std::size_t>(field.offset - 1);
+      line.width = static_cast<std::size_t>(field.width);
+    }
+    field_lines_.push_back(line);
   }
   while (within_records()) {
     const RecordData& record = read_record(current_value());
+    // Seen where it was read: the record stays in the browser's storage
+    // until the next record is read.
     current_flag_ = record.deletion_flag;
-    flag_bytes_ = needs_byte_rule(current_flag_) ? TextBytes::unchecked : TextBytes::plain;
+    flag_bytes_ = needs_byte_rule(record.deletion_flag) ? TextBytes::unchecked : TextBytes::plain;
     heading();
     // The shown values are the body's bytes and plain texts of their own (a
     // date's slashes, a logical's points, "memo"): one look at the whole body
     // tells for all of them.
     const TextBytes value_bytes =
         needs_byte_rule(record.body) ? TextBytes::unchecked : TextBytes::plain;
-    for (std::size_t i = 0; i < state_.fields.size(); ++i) {
-      const FieldInfo& field = state_.fields[i];
-      const bool whole_line = whole_lines_[i] != 0;
+    for (std::size_t i = 0; i < field_lines_.size(); ++i) {
+      const FieldLine& line = field_lines_[i];
       // The name goes out before the value is taken: a field whose value
       // cannot be taken raises after its name.
-      auto field_line = [this, &field, &record, whole_line, value_bytes](Console& c) {
-        if (whole_line) {
-          c.print_line(field.name, TextBytes::plain,
-                       format_value(field.type, field_value(record.body, field), shown_),
-                       value_bytes);
+      auto field_line = [this, i, &line, &record, value_bytes](Console& c) {
+        if (line.whole_line) {
+          c.print_line(line.name, TextBytes::plain,
+                       shown_value(line.type, line.value_in(record.body), shown_), value_bytes);
         } else {
+          const FieldInfo& field = state_.fields[i];
           c.print_text(field.name, PrintEnd::stay);
-          c.print_text(format_value(field.type, field_value(record.body, field), shown_),
+          c.print_text(shown_value(line.type, field_value(record.body, field), shown_),
                        PrintEnd::new_line, value_bytes);
         }
       };
       // Where the page must make room for the line, it is measured first; a
       // value that cannot be taken raises after the name, so its line is
       // measured as the name alone.
-      auto measured_line = [&field_line, &field](Console& c) {
+      auto measured_line = [this, i, &field_line](Console& c) {
+        const FieldInfo& field = state_.fields[i];
         if (value_can_be_taken(field)) {
           field_line(c);
         } else {
@@ -169,7 +180,7 @@ void Viewer::browse_records(RecordNumber start) {
     }
     const bool last = at_or_past_last();
     auto closing = [last](Console& c) {
-      c.print_text("", PrintEnd::new_line);
+      c.print_text("", PrintEnd::new_line, TextBytes::plain);
       if (last) {
         c.print_text(texts::end_of_file, PrintEnd::new_line, TextBytes::plain);
       } else {
@@ -185,10 +196,10 @@ void Viewer::browse_records(RecordNumber start) {
       wait_for_key(keyboard_);
       return;
     }
-    const Text key = upper_case(wait_for_key(keyboard_));
-    if (text_equal(key, texts::yes_key)) {
+    const KeyPress key = wait_for_key(keyboard_);
+    if (key.is(texts::yes_key)) {
       step_to_next_record();
-    } else if (text_equal(key, texts::go_key)) {
+    } else if (key.is(texts::go_key)) {
       c.print_text(texts::go_key, PrintEnd::new_line);
       go_to_record(keyboard_.input_number(Text(texts::record_number_prompt)));
     } else {

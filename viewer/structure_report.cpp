@@ -25,10 +25,10 @@ void print_fact(Console& c, const Text& value) {
 
 }  // namespace
 
-Text wait_for_key(KeyboardInput& keyboard) {
+KeyPress wait_for_key(KeyboardInput& keyboard) {
   for (;;) {
-    Text key = keyboard.poll_key();
-    if (!TextOps::text_equal(key, "")) return key;
+    const KeyPress key = keyboard.poll_key();
+    if (!key.empty()) return key;
     keyboard.wait_for_input();
   }
 }
@@ -115,7 +115,7 @@ bool Viewer::show_structure() {
   };
   if (pager_.full_before(state_.line_counter, closing, true)) new_page();
   closing(c);
-  return text_equal(upper_case(wait_for_key(keyboard_)), texts::yes_key);
+  return wait_for_key(keyboard_).is(texts::yes_key);
 }
 
 }  // namespace dbfpeek

@@ -17,7 +17,9 @@
 namespace dbfpeek {
 
 class KeyboardInput;
+class KeyPress;
 class FileChannel;
+struct FieldType;
 
 struct ViewerState {
   Text file_name;
@@ -62,7 +64,7 @@ class Viewer {
   FileChannel& channel_;
   ViewerState state_;
   Pager pager_{console_, keyboard_};
-  Text current_flag_;                            // the deletion flag of the record on the screen
+  std::string_view current_flag_;                // the deletion flag of the record on the screen
   TextBytes flag_bytes_ = TextBytes::unchecked;  // whether it was found plain
   // Storage the browser uses again for every record: the record read, the
   // shown text of a field that is built, and the record count's printed item.
@@ -71,12 +73,25 @@ class Viewer {
   Text total_item_;  // "Total " and the record count's item
   RecordNumber count_of_item_ = 0;
   NumberText::CountedSingleItem record_item_;
-  // Per field: whether its line is printed in one call (print_line).
-  std::vector<uint8_t> whole_lines_;
+  // Per field, decided once per table: its type's entry, whether its line is
+  // printed in one call (print_line), and for such a line its name and where
+  // its value stands in the body.
+  struct FieldLine {
+    const FieldType* type = nullptr;
+    bool whole_line = false;
+    std::string_view name;
+    std::size_t start = 0;  // 0-based
+    std::size_t width = 0;
+    // field_value for a field whose offset and width are in range.
+    std::string_view value_in(std::string_view body) const {
+      return start < body.size() ? body.substr(start, width) : std::string_view();
+    }
+  };
+  std::vector<FieldLine> field_lines_;
 };
 
 // Waits for a key and returns it (nothing echoed).
-Text wait_for_key(KeyboardInput& keyboard);
+KeyPress wait_for_key(KeyboardInput& keyboard);
 
 // `n` right-aligned in `width` columns, its sign character counted.
 Text right_align(int n, int width);

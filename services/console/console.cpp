@@ -188,7 +188,18 @@ std::size_t plain_run(std::string_view text, Special special) {
 // A text's terminating NUL lets the C library's span search, which looks at
 // many bytes at a time, look at the whole text in one pass: it stops at the
 // first rule byte or at a NUL, and either means a rule.
+//
+// A text of a few bytes (a deletion flag, a narrow record) is looked at byte
+// by byte instead: the span search's set-up costs more than the bytes.
 bool needs_byte_rule(const Text& text) {
+  constexpr std::size_t few_bytes = 8;
+  if (text.size() <= few_bytes) {
+    for (const char c : text) {
+      const auto byte = static_cast<uint8_t>(c);
+      if (byte == control::nul || acted_on(byte)) return true;
+    }
+    return false;
+  }
   return std::strcspn(text.c_str(), rule_bytes) != text.size();
 }
 
@@ -302,7 +313,8 @@ void Console::print_line_items(std::string_view first, TextBytes first_bytes,
   print_text(second, PrintEnd::new_line, second_bytes);
 }
 
-void Console::tab_to(int column) {
+// The general case of tab_to, on both routes.
+void Console::tab_to_column(int column) {
   if (!stream_) take_start();
   int target = column;
   if (target < 1) {

@@ -107,7 +107,26 @@ class Console {
   }
   void print_int(int16_t value, PrintEnd end);
   void print_single(float value, PrintEnd end);
-  void tab_to(int column);
+  void tab_to(int column) {
+    // The stream route's common case, a column of the line: its blanks go
+    // into the block at once, after a line end when the output stands past
+    // the column (the heading's column 40 after a question).
+    if (stream_ && column >= 1 && column <= width()) {
+      const bool behind = stream_column_ > column;
+      const auto blanks = static_cast<std::size_t>(behind ? column - 1 : column - stream_column_);
+      if (char* at = stream_->claim(blanks + (behind ? 2 : 0))) {
+        if (behind) {
+          *at++ = '\r';
+          *at++ = '\n';
+        }
+        std::memset(at, ' ', blanks);
+        stream_column_ = column;
+        stream_->claimed();
+        return;
+      }
+    }
+    tab_to_column(column);
+  }
   void clear_screen();
   void write_text(std::string_view text);
   void end_line();
@@ -163,6 +182,7 @@ class Console {
   void write_plain(std::string_view text);
   void write_blanks(int count);
   void print_item(std::string_view text, PrintEnd end, TextBytes bytes);
+  void tab_to_column(int column);
   void print_line_items(std::string_view first, TextBytes first_bytes, std::string_view second,
                         TextBytes second_bytes);
   void fit(int length);

@@ -163,13 +163,23 @@ void FileChannel::read_text(int16_t n, Text& into) {
   } catch (const std::bad_alloc&) {
     raise_error(ErrorCode::out_of_string_space);
   }
-  int64_t k = 0;
-  try {
-    k = read_full(fs_, fd_, into.data(), into.size(), position_);
-  } catch (...) {
-    into.clear();  // a failed read delivers nothing
-    throw;
+  // The common case is one read that delivers every byte asked for; any
+  // other answer goes on as read_full does from where that read left it: the
+  // end (0) ends it, fewer bytes are read on from there, an interruption
+  // reads again, a failure raises.
+  int64_t k = fs_.read_at(fd_, into.data(), into.size(), position_);
+  if (k < n && k != 0) {
+    const int64_t first = k > 0 ? k : 0;
+    try {
+      if (k < 0 && k != -EINTR) raise_error(read_failure_code(static_cast<int>(-k)));
+      k = first + read_full(fs_, fd_, into.data() + first,
+                            into.size() - static_cast<std::size_t>(first), position_ + first);
+    } catch (...) {
+      into.clear();  // a failed read delivers nothing
+      throw;
+    }
   }
+  if (k > n) k = n;
   if (k != n) into.resize(static_cast<std::size_t>(k));
   position_ += k;
 }

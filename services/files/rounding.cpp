@@ -34,6 +34,11 @@ int16_t round_to_int16(double x) {
 }
 
 int32_t round_to_int32(double x) {
+  // A whole number in range (a record's position in its file) is itself.
+  if (x >= -2147483648.0 && x <= 2147483647.0) {
+    const auto whole = static_cast<int32_t>(x);
+    if (static_cast<double>(whole) == x) return whole;
+  }
   return static_cast<int32_t>(rounded_in_range(x, -2147483648.0, 2147483647.0));
 }
 

@@ -39,7 +39,7 @@ Text KeyboardInput::command_tail() const {
   return copy;
 }
 
-Text KeyboardInput::poll_key() {
+KeyPress KeyboardInput::poll_key() {
   if (keys_.redirected()) {
     // What is shown goes out only when the read below may sleep: a driver
     // must see the question before it answers, but keys already there need
@@ -49,22 +49,22 @@ Text KeyboardInput::poll_key() {
       const auto key = keys_.take_key();
       if (!key) {
         if (keys_.at_end()) end_program(exit_normal);
-        return Text();
+        return KeyPress();
       }
-      if (key->kind == Key::Kind::character) return Text(1, static_cast<char>(key->code));
+      if (key->kind == Key::Kind::character) return KeyPress(static_cast<char>(key->code));
       // Ctrl+Break is dropped and the poll goes on.
     }
   }
   for (;;) {
     const auto key = keys_.take_key();
-    if (!key) return Text();
+    if (!key) return KeyPress();
     switch (key->kind) {
       case Key::Kind::character:
-        return Text(1, static_cast<char>(key->code));
+        return KeyPress(static_cast<char>(key->code));
       case Key::Kind::extended:
         if (is_known_extended_key(key->code)) {
           // Two bytes: NUL, then the scan code.
-          return Text{static_cast<char>(control::nul), static_cast<char>(key->code)};
+          return KeyPress(static_cast<char>(control::nul), static_cast<char>(key->code));
         }
         break;  // an unknown extended key is dropped
       case Key::Kind::ctrl_break:

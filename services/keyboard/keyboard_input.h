@@ -2,7 +2,9 @@
 // typed lines and numbers with their answer cycle, and the break.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "services/console/console.h"
@@ -15,6 +17,32 @@ namespace platform {
 class KeySource;
 }
 
+// A key as the key poll gives it: no bytes (no key), one byte, or NUL and a
+// scan code, held in place, so that no text is made for a key.
+class KeyPress {
+ public:
+  KeyPress() = default;
+  explicit KeyPress(char byte) : bytes_{byte, 0}, size_(1) {}
+  KeyPress(char first, char second) : bytes_{first, second}, size_(2) {}
+
+  std::string_view text() const { return {bytes_, size_}; }
+  bool empty() const { return size_ == 0; }
+  // Whether the key, upper-cased, is `key` (one of the viewer's key letters):
+  // text_equal(upper_case(text()), key), byte by byte in place.
+  bool is(std::string_view key) const {
+    if (key.size() != size_) return false;
+    for (std::size_t i = 0; i < size_; ++i) {
+      if (upper_letter(bytes_[i]) != key[i]) return false;
+    }
+    return true;
+  }
+  friend bool operator==(const KeyPress& key, std::string_view text) { return key.text() == text; }
+
+ private:
+  char bytes_[2] = {0, 0};
+  std::size_t size_ = 0;
+};
+
 class KeyboardInput {
  public:
   // `args` are the program's arguments after its name; `keys` delivers the
@@ -22,8 +50,8 @@ class KeyboardInput {
   KeyboardInput(std::vector<std::string> args, Console& console, platform::KeySource& keys);
 
   Text command_tail() const;
-  // Empty text, one byte, or 0 and a scan code; never waits.
-  Text poll_key();
+  // No key, one byte, or 0 and a scan code; never waits.
+  KeyPress poll_key();
   // Sleeps until a key (or something to act on) may be waiting; poll_key
   // afterwards. Used by the waits of the program, so they cost no processor.
   void wait_for_input();

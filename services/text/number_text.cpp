@@ -186,6 +186,8 @@ Text single_text(float value) {
 constexpr float last_counted_from = 9999998.0f;
 
 std::string_view CountedSingleItem::item(float value) {
+  // The same whole number again (the heading after a pause): the same text.
+  if (counting_ && value == value_) return std::string_view(bytes_.data(), size_);
   if (counting_ && value == value_ + 1.0f) {
     // The digits stand between the sign's blank and the trailing blank.
     std::size_t i = size_ - 2;

@@ -171,6 +171,13 @@ TEST(StreamRoute, BytesThatNeedARule) {
         byte == 0 || byte == 7 || (byte >= 9 && byte <= 13) || (byte >= 28 && byte <= 31);
     const Text text = "ab" + Text(1, static_cast<char>(byte)) + "cd";
     EXPECT_EQ(needs_byte_rule(text), rule) << byte;
+    // A short text is looked at byte by byte, a longer one by the span
+    // search: the same answer, a lone byte and the byte at either end too.
+    EXPECT_EQ(needs_byte_rule(Text(1, static_cast<char>(byte))), rule) << byte;
+    const Text longer = Text(10, 'x') + Text(1, static_cast<char>(byte)) + Text(10, 'y');
+    EXPECT_EQ(needs_byte_rule(longer), rule) << byte;
+    EXPECT_EQ(needs_byte_rule(Text(8, 'x') + Text(1, static_cast<char>(byte))), rule) << byte;
+    EXPECT_EQ(needs_byte_rule(Text(1, static_cast<char>(byte)) + Text(8, 'x')), rule) << byte;
   }
   EXPECT_FALSE(needs_byte_rule(""));
   EXPECT_FALSE(needs_byte_rule(Text(2021, 'x')));

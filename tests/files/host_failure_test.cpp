@@ -2,8 +2,10 @@
 // becomes; EINTR is made again and never fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "services/files/file_channel.h"
 #include "services/files/viewer_error.h"
@@ -174,6 +176,50 @@ TEST_F(HostFailures, ReadsAndCloses) {
     }
     EXPECT_FALSE(channel.is_open());
     channel.close();  // closed already: nothing
+  }
+}
+
+// A host that delivers at most `most` bytes a read, as network and FUSE file
+// systems may.
+class ShortReads : public testing::ScriptedFileSystem {
+ public:
+  std::size_t most = 3;
+  int64_t read_at(int fd, char* buffer, std::size_t n, int64_t offset) override {
+    return ScriptedFileSystem::read_at(fd, buffer, std::min(n, most), offset);
+  }
+};
+
+// A text is read on from where a short or interrupted read left it, until
+// it is whole or the file ends; the reads and their offsets are the ones
+// needed, no more.
+TEST_F(HostFailures, TextsAreReadOnAfterShortAndInterruptedReads) {
+  struct Row {
+    std::size_t most;  // bytes a read delivers at most
+    int interruptions;
+    int32_t position;
+    std::string text;  // the text of 6 bytes read from there
+    std::vector<int64_t> offsets;
+    std::string next;  // the byte after it
+  };
+  const Row rows[] = {
+      {10, 0, 3, "234567", {2}, "8"},          {10, 2, 3, "234567", {2}, "8"},
+      {3, 0, 3, "234567", {2, 5}, "8"},        {3, 1, 3, "234567", {2, 5}, "8"},
+      {4, 0, 3, "234567", {2, 6}, "8"},        {3, 0, 8, "789", {7, 10}, ""},
+      {10, 0, 8, "789", {7, 10}, ""},          {10, 1, 11, "", {10}, ""},
+      {1, 0, 7, "6789", {6, 7, 8, 9, 10}, ""},
+  };
+  for (const Row& row : rows) {
+    ShortReads host;
+    host.cwd = fs.cwd;
+    host.most = row.most;
+    FileChannel channel(host);
+    channel.open_binary("DATA\\T.DBF");
+    channel.seek(row.position);
+    host.fail(HostCall::read, EINTR, row.interruptions);
+    EXPECT_EQ(read_text(channel, 6), row.text) << row.most << " " << row.position;
+    EXPECT_EQ(host.read_offsets, row.offsets) << row.most << " " << row.position;
+    // The position follows the bytes delivered.
+    EXPECT_EQ(read_text(channel, 1), row.next) << row.most << " " << row.position;
   }
 }
 
