@@ -117,16 +117,32 @@ void restore_terminal_now() {
 }
 
 void restore_terminal_for_end() {
-  {
-    const AllSignalsWait held;
-    // Stopping and starting again is what also starts output held by
-    // Ctrl+S: a start alone undoes only a stop made by tcflow.
-    if (record.settings_known.load() && record.settings.out_fd >= 0) {
-      tcflow(record.settings.out_fd, TCOOFF);
-      tcflow(record.settings.out_fd, TCOON);
-    }
+  const AllSignalsWait held;
+  const int out_fd = record.settings_known.load() ? record.settings.out_fd : -1;
+  // While the bytes that give the terminal back go out, a Ctrl+S must not
+  // stop them: the start-stop keys are off from here until they are out,
+  // then on again as they were.
+  termios flow{};
+  const bool flow_keys_off = out_fd >= 0 && tcgetattr(out_fd, &flow) == 0 &&
+                             (flow.c_iflag & IXON) != 0 && [&flow, out_fd] {
+                               termios off = flow;
+                               off.c_iflag &= ~static_cast<tcflag_t>(IXON);
+                               return tcsetattr(out_fd, TCSANOW, &off) == 0;
+                             }();
+  // Stopping and starting again is what also starts output held by an
+  // earlier Ctrl+S: a start alone undoes only a stop made by tcflow.
+  if (out_fd >= 0) {
+    tcflow(out_fd, TCOOFF);
+    tcflow(out_fd, TCOON);
   }
   restore_terminal_now();
+  if (flow_keys_off) {
+    termios now{};
+    if (tcgetattr(out_fd, &now) == 0) {
+      now.c_iflag |= IXON;
+      tcsetattr(out_fd, TCSANOW, &now);
+    }
+  }
 }
 
 }  // namespace dbfpeek::platform
