@@ -436,10 +436,12 @@ void TerminalDisplay::draw(const DisplayView& view, bool repaint) {
       repaint_all(view.cells);
     } else {
       apply_scrolls();
+      // The terminal's bytes above 127 are drawn in the new page first: a
+      // changed cell is then compared with what the terminal shows in it.
+      if (resend) resend_page_bytes();
       for (int line = 1; line <= height_; ++line) {
         send_line(line, (*view.dirty_first)[line - 1], (*view.dirty_last)[line - 1], view.cells);
       }
-      if (resend) resend_page_bytes();
     }
     place_cursor(view);
   } else if (set_up_ && cursor_state_ != 0) {
