@@ -1,6 +1,8 @@
 // The table of field types.
 #include "viewer/field_types.h"
 
+#include <algorithm>
+
 #include "services/files/texts.h"
 
 namespace dbfpeek {
@@ -17,9 +19,11 @@ std::string_view as_stored(std::string_view value, Text&) {
   return value;
 }
 
-// At most the first 60 bytes.
+// A character value shows at most its first 60 bytes.
+constexpr std::size_t shown_character_bytes = 60;
+
 std::string_view character_value(std::string_view value, Text&) {
-  return value.substr(0, 60);
+  return value.substr(0, shown_character_bytes);
 }
 
 // Stored as YYYYMMDD, shown as MM/DD/YY; a shorter value gives shorter or
@@ -48,6 +52,35 @@ std::string_view date_value(std::string_view value, Text& scratch) {
   return scratch;
 }
 
+// The pieces middle_view(value, start, count) gives for a value of `width`
+// bytes.
+void add_middle(std::size_t width, std::size_t start, std::size_t count, ShownLayout& out) {
+  if (start > width) return;
+  out.add_bytes(start - 1, std::min(count, width - (start - 1)));
+}
+
+void whole_layout(std::size_t width, ShownLayout& out) {
+  out.add_bytes(0, width);
+}
+
+void character_layout(std::size_t width, ShownLayout& out) {
+  out.add_bytes(0, std::min(width, shown_character_bytes));
+}
+
+void date_layout(std::size_t width, ShownLayout& out) {
+  add_middle(width, 5, 2, out);
+  out.add_fixed("/");
+  add_middle(width, 7, 2, out);
+  out.add_fixed("/");
+  add_middle(width, 3, 2, out);
+}
+
+void logical_layout(std::size_t width, ShownLayout& out) {
+  out.add_fixed(".");
+  out.add_bytes(0, width);
+  out.add_fixed(".");
+}
+
 // A stored T shows as .T.
 std::string_view logical_value(std::string_view value, Text& scratch) {
   if (value.size() == 1) {
@@ -71,9 +104,12 @@ std::string_view memo_value(std::string_view value, Text&) {
 }
 
 constexpr FieldType field_types[] = {
-    {'C', "Character ", false, character_value}, {'N', "Numeric   ", true, as_stored},
-    {'F', "Float     ", true, as_stored},        {'D', "Date      ", false, date_value},
-    {'L', "Logical   ", false, logical_value},   {'M', "Memo      ", false, memo_value},
+    {'C', "Character ", false, character_value, character_layout},
+    {'N', "Numeric   ", true, as_stored, whole_layout},
+    {'F', "Float     ", true, as_stored, whole_layout},
+    {'D', "Date      ", false, date_value, date_layout},
+    {'L', "Logical   ", false, logical_value, logical_layout},
+    {'M', "Memo      ", false, memo_value, nullptr},
 };
 
 constexpr std::size_t type_name_width = 10;

@@ -3,11 +3,31 @@
 // shows its value.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "services/text/text_ops.h"
 
 namespace dbfpeek {
+
+// How a value of a given stored width is shown when all its bytes are there,
+// where that does not depend on the bytes: pieces one after another, each a
+// run of the value's bytes or a fixed text (a date's slashes, a logical's
+// points).
+struct ShownPiece {
+  std::string_view fixed;  // the fixed text, when `length` is 0
+  std::size_t from = 0;    // else the value's bytes from `from` (0-based)
+  std::size_t length = 0;
+};
+struct ShownLayout {
+  std::array<ShownPiece, 5> pieces{};
+  std::size_t count = 0;
+  void add_fixed(std::string_view text) { pieces[count++] = ShownPiece{text, 0, 0}; }
+  void add_bytes(std::size_t from, std::size_t length) {
+    if (length > 0) pieces[count++] = ShownPiece{{}, from, length};
+  }
+};
 
 struct FieldType {
   char letter;
@@ -18,6 +38,10 @@ struct FieldType {
   // The shown text: a view of the value itself where it is shown as stored
   // (or cut), else of `scratch`, which it fills.
   std::string_view (*shown)(std::string_view value, Text& scratch);
+  // The layout of a value of `width` bytes, the text `shown` gives for any
+  // such value; null for a type whose shown text depends on the bytes (a
+  // memo's).
+  void (*layout)(std::size_t width, ShownLayout& out);
 };
 
 // The name of the type for the structure report: the ten characters from the

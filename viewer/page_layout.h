@@ -59,6 +59,14 @@ class Pager {
     if (counted_pages()) return counted >= full_page_lines;
     return !fits(measure(std::forward<Print>(print), console_.cursor_column()), last);
   }
+  // The lines a counted page still holds after the `counted` it has (0 once
+  // it is full); 0 where pages are not counted, as each line is then measured
+  // before it is printed (full_before).
+  std::size_t counted_room(int counted) {
+    return counted_pages() && counted < full_page_lines
+               ? static_cast<std::size_t>(full_page_lines - counted)
+               : 0;
+  }
   // The same for a line before the counting starts (the report's heading
   // lines), which a counted page never pauses before.
   template <typename Print>

@@ -1,5 +1,6 @@
 // The record browser: one screen per record, Y for the next, G to go to a
 // typed record number, any other key to stop.
+#include <algorithm>
 #include <cmath>
 
 #include "services/console/console.h"
@@ -120,8 +121,13 @@ void Viewer::browse_records(RecordNumber start) {
   // letter up, and whether its line can be printed in one call, its name
   // plain and its value always there to take (a field whose offset wrapped
   // has its name printed before its value raises); for such a line, its
-  // name and where its value stands.
+  // name and where its value stands. Where such a line's shown value has a
+  // layout of its width and the line fits the screen's width, the line is
+  // also made once as a filled line, its value's pieces from the body, and
+  // the fields that follow one another so make a run printed in one copy.
   field_lines_.clear();
+  filled_lines_.clear();
+  const auto screen_width = static_cast<std::size_t>(c.screen().width());
   for (const FieldInfo& field : state_.fields) {
     FieldLine line;
     line.type = field_type(field.type);
@@ -131,7 +137,36 @@ void Viewer::browse_records(RecordNumber start) {
       line.start = static_cast<std::size_t>(field.offset - 1);
       line.width = static_cast<std::size_t>(field.width);
     }
+    ShownLayout layout;
+    if (line.whole_line && line.type != nullptr && line.type->layout != nullptr) {
+      line.type->layout(line.width, layout);
+    }
+    std::size_t length = line.name.size();
+    for (std::size_t p = 0; p < layout.count; ++p) {
+      const ShownPiece& piece = layout.pieces[p];
+      length += piece.length > 0 ? piece.length : piece.fixed.size();
+    }
+    if (layout.count > 0 && length <= screen_width) {
+      line.filled = filled_lines_.size();
+      filled_lines_.add_fixed(line.name);
+      for (std::size_t p = 0; p < layout.count; ++p) {
+        const ShownPiece& piece = layout.pieces[p];
+        if (piece.length > 0) {
+          filled_lines_.add_piece(line.start + piece.from, piece.length);
+        } else {
+          filled_lines_.add_fixed(piece.fixed);
+        }
+      }
+      filled_lines_.end_line();
+      line.run_end = 1;  // marked; the runs' ends are set below
+    }
     field_lines_.push_back(line);
+  }
+  for (std::size_t i = field_lines_.size(); i-- > 0;) {
+    FieldLine& line = field_lines_[i];
+    if (line.run_end == 0) continue;
+    const bool next_filled = i + 1 < field_lines_.size() && field_lines_[i + 1].run_end != 0;
+    line.run_end = next_filled ? field_lines_[i + 1].run_end : i + 1;
   }
   while (within_records()) {
     const RecordData& record = read_record(current_value());
@@ -145,7 +180,7 @@ void Viewer::browse_records(RecordNumber start) {
     // tells for all of them.
     const TextBytes value_bytes =
         needs_byte_rule(record.body) ? TextBytes::unchecked : TextBytes::plain;
-    for (std::size_t i = 0; i < field_lines_.size(); ++i) {
+    for (std::size_t i = 0; i < field_lines_.size();) {
       const FieldLine& line = field_lines_[i];
       // The name goes out before the value is taken: a field whose value
       // cannot be taken raises after its name.
@@ -175,8 +210,21 @@ void Viewer::browse_records(RecordNumber start) {
         pager_.pause();
         heading();
       }
+      // A run of filled lines as long as the run and the counted page allow,
+      // in one copy; where it cannot be (the screen route, a value byte with
+      // a rule, a short body), the line by itself.
+      if (line.run_end > i) {
+        const std::size_t run =
+            std::min(line.run_end - i, pager_.counted_room(state_.line_counter));
+        if (run > 0 && c.print_filled(filled_lines_, line.filled, run, record.body, value_bytes)) {
+          i += run;
+          state_.line_counter = static_cast<int16_t>(state_.line_counter + run);
+          continue;
+        }
+      }
       field_line(c);
       state_.line_counter = static_cast<int16_t>(state_.line_counter + 1);
+      ++i;
     }
     const bool last = at_or_past_last();
     auto closing = [last](Console& c) {

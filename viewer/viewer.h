@@ -75,19 +75,23 @@ class Viewer {
   NumberText::CountedSingleItem record_item_;
   // Per field, decided once per table: its type's entry, whether its line is
   // printed in one call (print_line), and for such a line its name and where
-  // its value stands in the body.
+  // its value stands in the body; for a field with a filled line, that line
+  // and the end of the run of filled lines it starts.
   struct FieldLine {
     const FieldType* type = nullptr;
     bool whole_line = false;
     std::string_view name;
     std::size_t start = 0;  // 0-based
     std::size_t width = 0;
+    std::size_t filled = 0;   // its line in filled_lines_
+    std::size_t run_end = 0;  // the field after its run; 0: no filled line
     // field_value for a field whose offset and width are in range.
     std::string_view value_in(std::string_view body) const {
       return start < body.size() ? body.substr(start, width) : std::string_view();
     }
   };
   std::vector<FieldLine> field_lines_;
+  FilledLines filled_lines_;
 };
 
 // Waits for a key and returns it (nothing echoed).

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/output_stream.h"
+#include "services/console/filled_lines.h"
 #include "services/console/screen.h"
 #include "services/text/text_ops.h"
 
@@ -93,6 +94,32 @@ class Console {
       }
     }
     print_line_items(first, first_bytes, second, second_bytes);
+  }
+
+  // Lines first to first + count - 1 of `lines`, their pieces taken from
+  // `source`: the bytes print_line gives for each line, its fixed bytes and
+  // pieces one text. On the stream route, at column 1, with the source plain
+  // and holding every piece, and every line fitting the width, the run goes
+  // into the output block in one copy, its pieces put in their places; false
+  // when it does not (nothing is printed then), and the caller prints the
+  // lines one by one.
+  bool print_filled(const FilledLines& lines, std::size_t first, std::size_t count,
+                    std::string_view source, TextBytes source_bytes) {
+    if (!stream_ || stream_column_ != 1 || source_bytes != TextBytes::plain ||
+        lines.widest_ > static_cast<std::size_t>(width()) || source.size() < lines.source_needed_) {
+      return false;
+    }
+    const FilledLines::Line& from = lines.lines_[first];
+    const FilledLines::Line& to = lines.lines_[first + count];
+    char* at = stream_->claim(to.bytes - from.bytes);
+    if (at == nullptr) return false;
+    std::memcpy(at, lines.bytes_.data() + from.bytes, to.bytes - from.bytes);
+    for (uint32_t p = from.pieces; p < to.pieces; ++p) {
+      const FilledLines::Piece& piece = lines.pieces_[p];
+      std::memcpy(at + (piece.at - from.bytes), source.data() + piece.from, piece.length);
+    }
+    stream_->claimed();
+    return true;
   }
 
   // Where the screen's cursor stands at start, asked for only when output

@@ -164,6 +164,84 @@ TEST(StreamRoute, LineIsItsTwoItems) {
   }
 }
 
+// Filled lines printed as a run are the bytes of their lines printed one by
+// one, each its fixed bytes and its pieces one text; where the run cannot go
+// at once, nothing is printed and the caller is told.
+TEST(StreamRoute, FilledLinesAreTheirLines) {
+  const std::string source = "20240229TCustomer 0001 ";
+  FilledLines lines;
+  lines.add_fixed("ORDERED    ");  // a date: its pieces with the slashes
+  lines.add_piece(4, 2);
+  lines.add_fixed("/");
+  lines.add_piece(6, 2);
+  lines.add_fixed("/");
+  lines.add_piece(2, 2);
+  lines.end_line();
+  lines.add_fixed("PAID       .");
+  lines.add_piece(8, 1);
+  lines.add_fixed(".");
+  lines.end_line();
+  lines.add_fixed("NAME       ");
+  lines.add_piece(9, 14);
+  lines.end_line();
+  lines.add_fixed("");  // no name, no value
+  lines.end_line();
+  const std::vector<std::pair<std::string, std::string>> texts = {{"ORDERED    ", "02/29/24"},
+                                                                  {"PAID       ", ".T."},
+                                                                  {"NAME       ", "Customer 0001 "},
+                                                                  {"", ""}};
+  ASSERT_EQ(lines.size(), texts.size());
+  EXPECT_EQ(lines.source_needed(), source.size());
+  for (std::size_t first = 0; first < texts.size(); ++first) {
+    for (std::size_t count = 1; first + count <= texts.size(); ++count) {
+      bool printed = false;
+      const auto as_run = written([&](Console& console, Screen&) {
+        printed = console.print_filled(lines, first, count, source, TextBytes::plain);
+      });
+      const auto one_by_one = written([&](Console& console, Screen&) {
+        for (std::size_t i = first; i < first + count; ++i) {
+          console.print_line(texts[i].first, TextBytes::plain, texts[i].second, TextBytes::plain);
+        }
+      });
+      EXPECT_TRUE(printed);
+      EXPECT_EQ(as_run, one_by_one) << first << " " << count;
+    }
+  }
+  FilledLines wide;
+  wide.add_fixed(Text(81, 'w'));
+  wide.end_line();
+  struct Refusal {
+    const char* why;
+    std::function<bool(Console&)> print;
+  } refusals[] = {
+      {"not at column 1",
+       [&](Console& c) {
+         c.print_text("ab", PrintEnd::stay, TextBytes::plain);
+         return c.print_filled(lines, 0, 2, source, TextBytes::plain);
+       }},
+      {"source not plain",
+       [&](Console& c) { return c.print_filled(lines, 0, 2, source, TextBytes::unchecked); }},
+      {"source short",
+       [&](Console& c) {
+         return c.print_filled(lines, 0, 1, std::string_view(source).substr(0, 8),
+                               TextBytes::plain);
+       }},
+      {"a line wider than the screen",
+       [&](Console& c) { return c.print_filled(wide, 0, 1, source, TextBytes::plain); }},
+  };
+  for (const Refusal& r : refusals) {
+    bool printed = true;
+    const auto bytes = written([&](Console& console, Screen&) { printed = r.print(console); });
+    EXPECT_FALSE(printed) << r.why;
+    EXPECT_TRUE(bytes.empty() || bytes == "ab") << r.why;
+  }
+  // The screen route prints nothing by it either.
+  Screen screen(80, 25);
+  Console console(screen, nullptr);
+  EXPECT_FALSE(console.print_filled(lines, 0, 2, source, TextBytes::plain));
+  EXPECT_EQ(screen.line_text(1), std::string(80, ' '));
+}
+
 // The bytes with a rule of their own on either route, and no other.
 TEST(StreamRoute, BytesThatNeedARule) {
   for (int byte = 0; byte < 256; ++byte) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/key_source.h"
+#include "platform/output_stream.h"
 #include "services/console/console.h"
 #include "services/console/screen.h"
 #include "services/files/file_channel.h"
@@ -40,11 +41,13 @@ inline std::vector<std::string> trimmed_lines(const Screen& screen) {
   return lines;
 }
 
-// `grid`: the screen's size, 80 by 25 unless given.
+// `grid`: the screen's size, 80 by 25 unless given. `stream`: the stream
+// route's output, none for the screen route.
 inline ViewerOutcome run_viewer_with(std::vector<std::string> args, std::vector<Key> keys,
-                                     GridSize grid = {80, 25}) {
+                                     GridSize grid = {80, 25},
+                                     platform::OutputStream* stream = nullptr) {
   Screen screen(grid.width, grid.height);
-  Console console(screen, nullptr);
+  Console console(screen, stream);
   ScriptedKeys source(std::move(keys));
   KeyboardInput keyboard(std::move(args), console, source);
   FileChannel channel;
@@ -62,6 +65,7 @@ inline ViewerOutcome run_viewer_with(std::vector<std::string> args, std::vector<
   out.lines = trimmed_lines(screen);
   out.cursor_line = console.cursor_line();
   out.cursor_column = console.cursor_column();
+  console.flush();
   return out;
 }
 

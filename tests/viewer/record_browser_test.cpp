@@ -2,10 +2,14 @@
 // the table.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "platform/output_stream.h"
 #include "services/console/console.h"
 #include "services/console/screen.h"
 #include "services/files/file_channel.h"
@@ -16,6 +20,7 @@
 #include "tests/harness/scripted_keys.h"
 #include "tests/harness/temp_dir.h"
 #include "tests/harness/test_keys.h"
+#include "tests/harness/viewer_run.h"
 #include "viewer/field_types.h"
 #include "viewer/viewer.h"
 
@@ -56,6 +61,36 @@ TEST(RecordBrowser, FormatValueByType) {
   }
 }
 
+// A type's layout for a stored width gives the text its shown value gives
+// for every value of that width: the pieces in place, with no look at the
+// bytes (a memo, whose text depends on them, has none).
+TEST(FieldTypes, LayoutsGiveTheShownTextOfEveryWidth) {
+  const std::string sample =
+      "20240229 T?AB \x01 xyz-0123456789-0123456789-0123456789-0123456789-0123456789";
+  Text scratch;
+  for (const char letter : std::string("CNFDLM")) {
+    const FieldType* type = field_type(std::string(1, letter));
+    ASSERT_NE(type, nullptr) << letter;
+    if (letter == 'M') {
+      EXPECT_EQ(type->layout, nullptr);
+      continue;
+    }
+    for (std::size_t width = 0; width <= sample.size(); ++width) {
+      for (std::size_t shift : {0, 3}) {
+        const std::string value = (sample.substr(shift) + sample).substr(0, width);
+        ShownLayout layout;
+        type->layout(width, layout);
+        std::string laid;
+        for (std::size_t p = 0; p < layout.count; ++p) {
+          const ShownPiece& piece = layout.pieces[p];
+          laid += piece.length > 0 ? value.substr(piece.from, piece.length) : piece.fixed;
+        }
+        EXPECT_EQ(laid, shown_value(type, value, scratch)) << letter << " width " << width;
+      }
+    }
+  }
+}
+
 // The report's name of a type byte, looked for anywhere in the names, and
 // whether it shows the decimals.
 TEST(FieldTypes, NameAndDecimalsByTypeByte) {
@@ -73,6 +108,49 @@ TEST(FieldTypes, NameAndDecimalsByTypeByte) {
     EXPECT_EQ(type_name(c.type), c.name) << c.type;
     EXPECT_EQ(shows_decimals(c.type), c.decimals) << c.type;
   }
+}
+
+// A record's field lines on the stream route are the same bytes whichever
+// way they go: runs of filled lines at once, or every item by itself, as on
+// a stream that takes no bytes at once (a terminal given no screen handling,
+// which writes these values as they are). The table mixes lines with and
+// without a filled line (a memo, a line wider than the screen, a date of odd
+// width), its record pages pause, a value holds a tab, and the last record
+// is cut short.
+TEST(RecordBrowser, FilledRunsAreTheLinesOneByOne) {
+  testing::TableSpec t;
+  t.fields = {{"NAME", 'C', 20}, {"ORDERED", 'D', 8}, {"PAID", 'L', 1}, {"AMOUNT", 'N', 10, 2},
+              {"NOTE", 'M', 10}, {"BIG", 'N', 75},    {"SHORT", 'D', 6}};
+  for (int i = 1; i <= 17; ++i) t.fields.push_back({"F" + std::to_string(i), 'C', 3});
+  std::string values = "Customer 0001       20240229T     12.50          ";
+  values += std::string(74, ' ') + "7" + "202403";
+  for (int i = 1; i <= 17; ++i) values += "f" + std::to_string(i % 10) + "x";
+  std::string tabbed = values;
+  tabbed[3] = '\t';
+  t.records = {" " + values, "*" + tabbed, " " + values.substr(0, 30)};
+  t.record_count = 3;
+  testing::TempDir dir;
+  const std::string path = dir.write("MIXED.DBF", testing::build_table(t));
+  std::string outputs[2];
+  for (const bool one_by_one : {false, true}) {
+    FILE* file = std::tmpfile();
+    {
+      platform::OutputStream stream(fileno(file), one_by_one);
+      const testing::ViewerOutcome out = testing::run_viewer_with(
+          {path}, testing::chars(" Y" + std::string(12, 'Y')), {80, 25}, &stream);
+      EXPECT_EQ(out.status, 0);
+    }
+    std::string& bytes = outputs[one_by_one ? 1 : 0];
+    char buffer[4096];
+    for (ssize_t n;
+         (n = pread(fileno(file), buffer, sizeof buffer, static_cast<off_t>(bytes.size()))) > 0;) {
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    std::fclose(file);
+  }
+  EXPECT_EQ(outputs[0], outputs[1]);
+  EXPECT_NE(outputs[0].find("Cus\tomer 0001"), std::string::npos);
+  EXPECT_NE(outputs[0].find("END OF FILE"), std::string::npos);
 }
 
 // Every record screen reads its record with two reads at the record's
