@@ -38,32 +38,30 @@ const RecordData& Viewer::read_record(double record_number) {
 // The heading's fixed parts are made once: its texts are plain, "Total " and
 // the count's item (its text and the blank after it) do not change from one
 // record to the next, and the record number's item counts on from the last
-// one's.
+// one's. Its line is a composed one: on the stream route its bytes are laid
+// out once for each column it starts from and each size of the record
+// number and the flag, and copied from then on.
 void Viewer::show_record_heading() {
   Console& c = console_;
   if (total_item_.empty() || count_of_item_ != state_.header.record_count) {
     NumberText::NumberChars item;
     NumberText::single_text(state_.header.record_count, item);
     item.push(' ');
-    total_item_ = texts::record_total;
-    total_item_ += item.view();
+    total_item_ = item.view();
     count_of_item_ = state_.header.record_count;
+    const LinePart parts[] = {
+        {texts::record_number, PrintEnd::next_zone},
+        {{}, PrintEnd::stay, 0, true},  // the record number's item
+        {{}, PrintEnd::stay, 0, true},  // the deletion flag
+        {{}, PrintEnd::stay, right_half_column},
+        {texts::record_total, PrintEnd::stay},
+        {total_item_, PrintEnd::new_line},
+    };
+    heading_line_.set_parts(parts);
   }
   c.clear_screen();
-  c.print_text(texts::record_number, PrintEnd::next_zone, TextBytes::plain);
-  c.print_text(record_item_.item(state_.current_record), PrintEnd::stay, TextBytes::plain);
-  c.print_text(current_flag_, PrintEnd::stay, flag_bytes_);
-  c.tab_to(right_half_column);
-  // "Total " and the count's item are one item where both fit the line from
-  // here, as they do from column 40 of any line of 54 columns or more: neither
-  // fit test can end the line then.
-  const std::string_view total = total_item_;
-  if (static_cast<int>(total.size()) <= c.room()) {
-    c.print_text(total, PrintEnd::new_line, TextBytes::plain);
-  } else {
-    c.print_text(total.substr(0, texts::record_total.size()), PrintEnd::stay, TextBytes::plain);
-    c.print_text(total.substr(texts::record_total.size()), PrintEnd::new_line, TextBytes::plain);
-  }
+  const std::string_view changing[] = {record_item_.item(state_.current_record), current_flag_};
+  c.print_composed(heading_line_, changing, flag_bytes_);
 }
 
 double Viewer::current_value() const {

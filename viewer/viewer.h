@@ -70,7 +70,8 @@ class Viewer {
   // shown text of a field that is built, and the record count's printed item.
   RecordData record_;
   Text shown_;
-  Text total_item_;  // "Total " and the record count's item
+  Text total_item_;  // the record count's item
+  ComposedLine heading_line_;
   RecordNumber count_of_item_ = 0;
   NumberText::CountedSingleItem record_item_;
   // Per field, decided once per table: its type's entry, whether its line is

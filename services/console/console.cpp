@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/key_codes.h"
 #include "platform/output_stream.h"
@@ -311,6 +312,70 @@ void Console::print_line_items(std::string_view first, TextBytes first_bytes,
                                std::string_view second, TextBytes second_bytes) {
   print_text(first, PrintEnd::stay, first_bytes);
   print_text(second, PrintEnd::new_line, second_bytes);
+}
+
+// The parts one by one: the general way of a composed line, and how its
+// layout is made.
+void Console::print_parts(const ComposedLine& line, std::span<const std::string_view> changing,
+                          TextBytes bytes) {
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < line.count_; ++i) {
+    const LinePart& part = line.parts_[i];
+    if (part.tab_column != 0) {
+      tab_to(part.tab_column);
+    } else {
+      const std::string_view text =
+          part.changing ? (next < changing.size() ? changing[next++] : std::string_view())
+                        : part.text;
+      print_text(text, part.end, bytes);
+    }
+  }
+}
+
+// The line's layout for this start and these sizes: one already made, or the
+// parts printed the general way onto a scratch stream from the same column,
+// the bytes kept with where each changing text went (after the line end its
+// fit test makes, if any).
+const ComposedLine::Layout& Console::layout_for(ComposedLine& line,
+                                                std::span<const std::string_view> changing) {
+  for (std::size_t k = 0; k < line.layouts_.size(); ++k) {
+    if (layout_fits(line.layouts_[k], changing)) {
+      line.last_ = k;
+      return line.layouts_[k];
+    }
+  }
+  ComposedLine::Layout& layout = line.layouts_[line.next_];
+  line.last_ = line.next_;
+  line.next_ = (line.next_ + 1) % line.layouts_.size();
+  if (!scratch_stream_) scratch_stream_ = std::make_unique<platform::OutputStream>(-1);
+  platform::OutputStream* const real = std::exchange(stream_, scratch_stream_.get());
+  scratch_stream_->drop_gathered();
+  const int start = stream_column_;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < line.count_; ++i) {
+    const LinePart& part = line.parts_[i];
+    if (part.tab_column != 0) {
+      tab_to_column(part.tab_column);
+      continue;
+    }
+    const std::string_view text = part.changing ? changing[next] : part.text;
+    if (!text.empty()) fit(static_cast<int>(text.size()));
+    if (part.changing) {
+      layout.sizes[next] = text.size();
+      layout.places[next] = scratch_stream_->gathered().size();
+      ++next;
+    }
+    write_plain(text);
+    finish(part.end);
+  }
+  layout.bytes.assign(scratch_stream_->gathered());
+  scratch_stream_->drop_gathered();
+  layout.start_column = start;
+  layout.width = width();
+  layout.end_column = stream_column_;
+  stream_ = real;
+  stream_column_ = start;
+  return layout;
 }
 
 // The general case of tab_to, on both routes.

@@ -6,17 +6,18 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <span>
 #include <string_view>
 #include <utility>
 
 #include "platform/output_stream.h"
+#include "services/console/composed_line.h"
 #include "services/console/filled_lines.h"
 #include "services/console/screen.h"
 #include "services/text/text_ops.h"
 
 namespace dbfpeek {
-
-enum class PrintEnd { stay, next_zone, new_line };
 
 // Whether a printed text has been checked for bytes with a rule of their own.
 enum class TextBytes { unchecked, plain };
@@ -122,6 +123,31 @@ class Console {
     return true;
   }
 
+  // The line's parts in order, each as print_text(text, end, bytes) or
+  // tab_to(column), the changing parts' texts from `changing` in their
+  // order. On the stream route, with every text plain, the bytes are copied
+  // from the line's layout for this start column and these sizes (made the
+  // first time), the changing texts put in their places.
+  void print_composed(ComposedLine& line, std::span<const std::string_view> changing,
+                      TextBytes bytes) {
+    if (stream_ && bytes == TextBytes::plain && changing.size() == line.changing_count_) {
+      const ComposedLine::Layout* layout = &line.layouts_[line.last_];
+      if (!layout_fits(*layout, changing)) layout = &layout_for(line, changing);
+      if (char* at = stream_->claim(layout->bytes.size())) {
+        std::memcpy(at, layout->bytes.data(), layout->bytes.size());
+        for (std::size_t i = 0; i < changing.size(); ++i) {
+          if (!changing[i].empty()) {
+            std::memcpy(at + layout->places[i], changing[i].data(), changing[i].size());
+          }
+        }
+        stream_column_ = layout->end_column;
+        stream_->claimed();
+        return;
+      }
+    }
+    print_parts(line, changing, bytes);
+  }
+
   // Where the screen's cursor stands at start, asked for only when output
   // comes before the first clear (which puts the cursor at line 1, column 1
   // without it): `ask` gives the line and column, or false when they cannot
@@ -198,6 +224,18 @@ class Console {
     const int blanks = print_zone_width - (column - 1) % print_zone_width;
     return column + blanks + print_zone_width - 1 <= width() ? blanks : -1;
   }
+  bool layout_fits(const ComposedLine::Layout& layout,
+                   std::span<const std::string_view> changing) const {
+    if (layout.start_column != stream_column_ || layout.width != width()) return false;
+    for (std::size_t i = 0; i < changing.size(); ++i) {
+      if (layout.sizes[i] != changing[i].size()) return false;
+    }
+    return true;
+  }
+  const ComposedLine::Layout& layout_for(ComposedLine& line,
+                                         std::span<const std::string_view> changing);
+  void print_parts(const ComposedLine& line, std::span<const std::string_view> changing,
+                   TextBytes bytes);
   void before_screen_use();
   void place_start(int line, int column);
   void take_start_now();
@@ -222,6 +260,8 @@ class Console {
   int stream_column_ = 1;
   bool scroll_before_first_write_ = false;
   StartQuery start_query_;
+  // Where composed lines are laid out: never written out.
+  std::unique_ptr<platform::OutputStream> scratch_stream_;
 };
 
 }  // namespace dbfpeek

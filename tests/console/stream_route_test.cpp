@@ -242,6 +242,54 @@ TEST(StreamRoute, FilledLinesAreTheirLines) {
   EXPECT_EQ(screen.line_text(1), std::string(80, ' '));
 }
 
+// A composed line is its parts printed one by one, from any column and with
+// changing texts of any size, whether its layout is made then or copied; a
+// text with a rule of its own takes the parts one by one.
+TEST(StreamRoute, ComposedLineIsItsParts) {
+  const Text total = " 300000 ";
+  const LinePart parts[] = {
+      {"Record Number", PrintEnd::next_zone},
+      {{}, PrintEnd::stay, 0, true},
+      {{}, PrintEnd::stay, 0, true},
+      {{}, PrintEnd::stay, 40},
+      {"Total ", PrintEnd::stay},
+      {total, PrintEnd::new_line},
+  };
+  ComposedLine line;
+  line.set_parts(parts);
+  const std::vector<Text> numbers = {" 1 ", " 12345 ", Text(30, '9'), ""};
+  const std::vector<std::pair<Text, TextBytes>> flags = {{" ", TextBytes::plain},
+                                                         {"*", TextBytes::plain},
+                                                         {"", TextBytes::plain},
+                                                         {"\t", TextBytes::unchecked}};
+  for (const int column : {1, 2, 21, 30, 40, 43, 55, 67, 68, 79, 80, 81}) {
+    for (const Text& number : numbers) {
+      for (const auto& [flag, flag_bytes] : flags) {
+        const Text before(static_cast<std::size_t>(column - 1), 'q');
+        const std::string_view changing[] = {number, flag};
+        const auto one_by_one = written([&](Console& console, Screen&) {
+          console.print_text(before, PrintEnd::stay);
+          console.print_text("Record Number", PrintEnd::next_zone);
+          console.print_text(number, PrintEnd::stay);
+          console.print_text(flag, PrintEnd::stay);
+          console.tab_to(40);
+          console.print_text("Total ", PrintEnd::stay);
+          console.print_text(total, PrintEnd::new_line);
+        });
+        // Twice on one line: the layout made, then copied.
+        for (int time = 1; time <= 2; ++time) {
+          const auto composed = written([&](Console& console, Screen&) {
+            console.print_text(before, PrintEnd::stay);
+            console.print_composed(line, changing, flag_bytes);
+          });
+          EXPECT_EQ(composed, one_by_one) << "column " << column << " number '" << number
+                                          << "' flag '" << flag << "' time " << time;
+        }
+      }
+    }
+  }
+}
+
 // The bytes with a rule of their own on either route, and no other.
 TEST(StreamRoute, BytesThatNeedARule) {
   for (int byte = 0; byte < 256; ++byte) {
