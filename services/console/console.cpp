@@ -164,17 +164,14 @@ bool stream_special(uint8_t byte) {
 
 // Every byte with a rule of its own on either route, NUL aside (it ends the
 // set, and strcspn stops at it as well).
-constexpr char rule_bytes[] = {control::bel,
-                               control::tab,
-                               control::line_feed,
-                               control::ctrl_k,
-                               control::ctrl_l,
-                               control::carriage_return,
-                               control::ctrl_backslash,
-                               control::ctrl_right_bracket,
-                               control::ctrl_caret,
-                               control::ctrl_underscore,
-                               '\0'};
+constexpr auto rule_bytes = [] {
+  std::array<char, 16> set{};
+  std::size_t n = 0;
+  for (int byte = 1; byte < 256; ++byte) {
+    if (byte_has_rule[static_cast<std::size_t>(byte)]) set[n++] = static_cast<char>(byte);
+  }
+  return set;
+}();
 
 // The length of the run of bytes from the start that `special` leaves alone.
 template <typename Special>
@@ -188,20 +185,11 @@ std::size_t plain_run(std::string_view text, Special special) {
 
 // A text's terminating NUL lets the C library's span search, which looks at
 // many bytes at a time, look at the whole text in one pass: it stops at the
-// first rule byte or at a NUL, and either means a rule.
-//
-// A text of a few bytes (a deletion flag, a narrow record) is looked at byte
-// by byte instead: the span search's set-up costs more than the bytes.
-bool needs_byte_rule(const Text& text) {
-  constexpr std::size_t few_bytes = 8;
-  if (text.size() <= few_bytes) {
-    for (const char c : text) {
-      const auto byte = static_cast<uint8_t>(c);
-      if (byte == control::nul || acted_on(byte)) return true;
-    }
-    return false;
-  }
-  return std::strcspn(text.c_str(), rule_bytes) != text.size();
+// first rule byte or at a NUL, and either means a rule. (For a text of a few
+// bytes its set-up costs more than the bytes: needs_byte_rule looks at those
+// itself.)
+bool needs_byte_rule_in_long_text(const Text& text) {
+  return std::strcspn(text.c_str(), rule_bytes.data()) != text.size();
 }
 
 // Shown bytes go into their cells a line's rest at a time: the same cells and

@@ -3,6 +3,7 @@
 // area), or writes them to standard output on the stream route.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/key_codes.h"
 #include "platform/output_stream.h"
 #include "services/console/composed_line.h"
 #include "services/console/filled_lines.h"
@@ -22,10 +24,36 @@ namespace dbfpeek {
 // Whether a printed text has been checked for bytes with a rule of their own.
 enum class TextBytes { unchecked, plain };
 
+// The bytes that either route treats by a rule of their own: the control
+// bytes of the cursor rules (BEL, tab, the line ends, VT, FF, 28 to 31) and
+// NUL.
+inline constexpr std::array<bool, 256> byte_has_rule = [] {
+  namespace control = platform::control;
+  std::array<bool, 256> rule{};
+  for (const uint8_t byte :
+       {control::nul, control::bel, control::tab, control::line_feed, control::ctrl_k,
+        control::ctrl_l, control::carriage_return, control::ctrl_backslash,
+        control::ctrl_right_bracket, control::ctrl_caret, control::ctrl_underscore}) {
+    rule[byte] = true;
+  }
+  return rule;
+}();
+
+bool needs_byte_rule_in_long_text(const Text& text);
+
 // Whether `text` holds a byte that either route treats by a rule of its own
-// (a control byte of the cursor rules, a line end, a tab, NUL): false means
-// every byte is shown, or written, as it is. One pass over the text.
-bool needs_byte_rule(const Text& text);
+// (byte_has_rule): false means every byte is shown, or written, as it is.
+// One pass over the text: a text of a few bytes (a deletion flag, a narrow
+// record) is looked at byte by byte where it is asked about, a longer one by
+// the C library's span search.
+inline bool needs_byte_rule(const Text& text) {
+  constexpr std::size_t few_bytes = 8;
+  if (text.size() > few_bytes) return needs_byte_rule_in_long_text(text);
+  for (const char c : text) {
+    if (byte_has_rule[static_cast<uint8_t>(c)]) return true;
+  }
+  return false;
+}
 
 // Tab stops stand every tab_stop_width columns, on both routes and in the line
 // editor's answer; print zones start every print_zone_width columns.

@@ -200,6 +200,11 @@ std::string_view CountedSingleItem::item(float value) {
     } else {
       ++bytes_[i];
     }
+    // Counted on from a whole number of 1 or more: whole and above 1, so
+    // the count goes on while the number stays in the counted range.
+    value_ = value;
+    counting_ = value <= last_counted_from;
+    return std::string_view(bytes_.data(), size_);
   } else {
     NumberChars text;
     single_text(value, text);
