@@ -34,6 +34,7 @@ class ComposedLine {
  public:
   static constexpr std::size_t max_parts = 8;
   static constexpr std::size_t max_changing = 4;
+  static constexpr std::size_t reserved_bytes = 512;
 
   // The parts of the line, in order; every layout made before is forgotten.
   void set_parts(std::span<const LinePart> parts) {
@@ -44,7 +45,13 @@ class ComposedLine {
       parts_[count_++] = part;
       if (part.changing) ++changing_count_;
     }
-    for (Layout& layout : layouts_) layout.start_column = 0;
+    // Room made now for the bytes of a line of a few screen widths, so that
+    // a layout made later (another start, a record number one digit longer)
+    // takes no new storage.
+    for (Layout& layout : layouts_) {
+      layout.start_column = 0;
+      layout.bytes.reserve(reserved_bytes);
+    }
   }
   bool empty() const { return count_ == 0; }
 
