@@ -181,11 +181,8 @@ Text single_text(float value) {
   return Text(out.view());
 }
 
-// Up to here the next whole number's text is still its plain digits: seven
-// significant digits are all single precision shows.
-constexpr float last_counted_from = 9999998.0f;
-
-std::string_view CountedSingleItem::item(float value) {
+// Every item but the next whole number with no carry (item).
+std::string_view CountedSingleItem::other_item(float value) {
   // The same whole number again (the heading after a pause): the same text.
   if (counting_ && value == value_) return std::string_view(bytes_.data(), size_);
   if (counting_ && value == value_ + 1.0f) {

@@ -42,9 +42,24 @@ class NumberChars {
 // every whole number counted through.
 class CountedSingleItem {
  public:
-  std::string_view item(float value);
+  std::string_view item(float value) {
+    // The usual step, the next whole number with no carry: its last digit
+    // counted on, where it is asked for.
+    if (counting_ && value == value_ + 1.0f && value <= last_counted_from &&
+        bytes_[size_ - 2] != '9') {
+      ++bytes_[size_ - 2];
+      value_ = value;
+      return std::string_view(bytes_.data(), size_);
+    }
+    return other_item(value);
+  }
 
  private:
+  // Up to here the next whole number's text is still its plain digits: seven
+  // significant digits are all single precision shows.
+  static constexpr float last_counted_from = 9999998.0f;
+  std::string_view other_item(float value);
+
   std::array<char, 16> bytes_{};
   std::size_t size_ = 0;
   float value_ = 0.0f;
