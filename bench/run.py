@@ -54,7 +54,7 @@ def main():
     figures["profile"] = measure.profile(dbfpeek, floor, data, ROOT)
     log("scripted runs")
     (figures["commands"], figures["peers"], figures["samples"],
-     figures["same"]) = measure.scripted_runs(dbfpeek, floor, data, HERE, 3 if quick else 7)
+     figures["same"]) = measure.scripted_runs(dbfpeek, floor, data, HERE, 3 if quick else 11)
     figures["load"] = list(measure.LOAD_SAMPLES)
     log("first screens")
     figures["first"], rss = pty_driver.first_screens(dbfpeek, data, 5 if quick else 21)
