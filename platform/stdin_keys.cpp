@@ -37,15 +37,16 @@ StdinKeys::StdinKeys(int fd, std::function<bool()> interrupted,
     const off_t at = ::lseek(fd_, 0, SEEK_CUR);
     if (at >= 0) {
       read_ahead_ = true;
-      next_offset_ = at;
-      arm_input_give_back(fd_, next_offset_);
+      held_.next = held_.end = block_.data();
+      held_.offset = at;
+      held_.taken = &arm_input_give_back(fd_, held_.offset);
     }
   }
 }
 
 StdinKeys::~StdinKeys() {
   if (!read_ahead_) return;
-  ::lseek(fd_, static_cast<off_t>(next_offset_), SEEK_SET);
+  ::lseek(fd_, static_cast<off_t>(held_.offset), SEEK_SET);
   disarm_input_give_back(fd_);
 }
 
@@ -61,17 +62,12 @@ bool StdinKeys::key_ready() {
 
 std::optional<Key> StdinKeys::take_from_file() {
   for (;;) {
-    if (held_from_ < held_to_) {
-      const uint8_t byte = block_[held_from_++];
-      ++next_offset_;
-      note_input_taken(next_offset_);
-      return Key{Key::Kind::character, byte};
-    }
+    if (held_.next != held_.end) return Key{Key::Kind::character, held_.take_held()};
     if (signal_step_) signal_step_();
-    const ssize_t n = ::pread(fd_, block_.data(), block_.size(), static_cast<off_t>(next_offset_));
+    const ssize_t n = ::pread(fd_, block_.data(), block_.size(), static_cast<off_t>(held_.offset));
     if (n > 0) {
-      held_from_ = 0;
-      held_to_ = static_cast<std::size_t>(n);
+      held_.next = block_.data();
+      held_.end = block_.data() + n;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;

@@ -19,7 +19,7 @@ namespace control = platform::control;
 
 KeyboardInput::KeyboardInput(std::vector<std::string> args, Console& console,
                              platform::KeySource& keys)
-    : args_(std::move(args)), console_(console), keys_(keys, console) {}
+    : args_(std::move(args)), console_(console), keys_(keys, console), held_(keys_.held_keys()) {}
 
 // The arguments joined with single blanks stand for the command line's tail.
 Text KeyboardInput::command_tail() const {
@@ -39,7 +39,7 @@ Text KeyboardInput::command_tail() const {
   return copy;
 }
 
-KeyPress KeyboardInput::poll_key() {
+KeyPress KeyboardInput::poll_source() {
   if (keys_.redirected()) {
     // What is shown goes out only when the read below may sleep: a driver
     // must see the question before it answers, but keys already there need
