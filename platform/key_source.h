@@ -55,6 +55,15 @@ class KeySource {
   // there is the same as taking it with take_key. The address stays for the
   // source's lifetime.
   virtual HeldKeys* held_keys() { return nullptr; }
+  // For the key poll of a redirected input: a byte known to be waiting (in a
+  // pipe, counted by FIONREAD), read at once, which is what take_key would
+  // deliver. Else one of the answers below.
+  enum WaitingByte : int {
+    none_waiting = -1,  // nothing done: none is known to wait, or a signal waits
+    read_failed = -2,   // the read gave nothing; take_key goes on from there
+    input_ended = -3,   // the read found the end (at_end)
+  };
+  virtual int take_waiting_byte() { return none_waiting; }
   // The oldest waiting key, without waiting; nothing when none waits (or, for
   // standard input, when it has ended: see at_end).
   virtual std::optional<Key> take_key() = 0;

@@ -16,6 +16,7 @@
 
 #include "platform/process.h"
 #include "platform/restore_record.h"
+#include "platform/signals.h"
 
 namespace dbfpeek::platform {
 
@@ -93,18 +94,33 @@ std::optional<Key> StdinKeys::take_key() {
       if (known_waiting_ > 0) --known_waiting_;
       return Key{Key::Kind::character, byte};
     }
-    known_waiting_ = 0;
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // A non-blocking descriptor: sleep until it has a byte.
-      pollfd readable{fd_, POLLIN, 0};
-      ::poll(&readable, 1, -1);
-      continue;
-    }
-    // The end, or a read error, which ends the input as well.
-    at_end_ = true;
-    return std::nullopt;
+    if (!read_goes_on(n)) return std::nullopt;
   }
+}
+
+bool StdinKeys::read_goes_on(ssize_t n) {
+  known_waiting_ = 0;
+  if (n < 0 && errno == EINTR) return true;
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+    // A non-blocking descriptor: sleep until it has a byte.
+    pollfd readable{fd_, POLLIN, 0};
+    ::poll(&readable, 1, -1);
+    return true;
+  }
+  // The end, or a read error, which ends the input as well.
+  at_end_ = true;
+  return false;
+}
+
+int StdinKeys::take_waiting_byte() {
+  if (known_waiting_ <= 0 || interrupt_waiting() || signals_waiting()) return none_waiting;
+  uint8_t byte = 0;
+  const ssize_t n = ::read(fd_, &byte, 1);
+  if (n == 1) {
+    --known_waiting_;
+    return byte;
+  }
+  return read_goes_on(n) ? read_failed : input_ended;
 }
 
 }  // namespace dbfpeek::platform

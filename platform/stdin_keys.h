@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+#include <sys/types.h>
+
 #include "platform/key_source.h"
 
 namespace dbfpeek::platform {
@@ -48,9 +50,17 @@ class StdinKeys : public KeySource {
   bool at_end() const override { return at_end_; }
   // A file's block read ahead; nothing is held from anything else.
   HeldKeys* held_keys() override { return read_ahead_ ? &held_ : nullptr; }
+  // A byte FIONREAD counted, while no SIGINT (interrupt_waiting) and no
+  // other signal (signals_waiting) waits: neither `interrupted` nor
+  // `signal_step` has anything to answer then.
+  int take_waiting_byte() override;
 
  private:
   std::optional<Key> take_from_file();
+  // After a read that gave no byte: true when take_key goes on (after an
+  // interruption, or once a non-blocking descriptor has a byte); false at
+  // the end of the input, which a read error is too.
+  bool read_goes_on(ssize_t n);
 
   int fd_;
   std::function<bool()> interrupted_;

@@ -41,10 +41,15 @@ Text KeyboardInput::command_tail() const {
 
 KeyPress KeyboardInput::poll_source() {
   if (keys_.redirected()) {
+    // A byte known to be waiting is read at once: nothing need be shown
+    // before it.
+    const int waiting = keys_.take_waiting_byte();
+    if (waiting >= 0) return KeyPress(static_cast<char>(waiting));
+    if (waiting == platform::KeySource::input_ended) end_program(exit_normal);
     // What is shown goes out only when the read below may sleep: a driver
     // must see the question before it answers, but keys already there need
     // no write each.
-    if (!keys_.key_ready()) console_.flush();
+    if (waiting == platform::KeySource::none_waiting && !keys_.key_ready()) console_.flush();
     for (;;) {
       const auto key = keys_.take_key();
       if (!key) {
