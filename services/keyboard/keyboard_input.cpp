@@ -39,12 +39,14 @@ Text KeyboardInput::command_tail() const {
   return copy;
 }
 
-KeyPress KeyboardInput::poll_source() {
+KeyPress KeyboardInput::poll_waiting() {
+  const int waiting = keys_.take_waiting_byte();
+  if (waiting >= 0) return KeyPress(static_cast<char>(waiting));
+  return poll_source(waiting);
+}
+
+KeyPress KeyboardInput::poll_source(int waiting) {
   if (keys_.redirected()) {
-    // A byte known to be waiting is read at once: nothing need be shown
-    // before it.
-    const int waiting = keys_.take_waiting_byte();
-    if (waiting >= 0) return KeyPress(static_cast<char>(waiting));
     if (waiting == platform::KeySource::input_ended) end_program(exit_normal);
     // What is shown goes out only when the read below may sleep: a driver
     // must see the question before it answers, but keys already there need

@@ -47,13 +47,15 @@ class KeyboardInput {
 
   Text command_tail() const;
   // No key, one byte, or 0 and a scan code; never waits. A key the source
-  // holds as a byte (a redirected file's) is taken here, with no call.
+  // holds as a byte (a redirected file's) is taken here, with no call; a
+  // byte known to be waiting (a pipe's) is read before anything else is
+  // asked of the source: nothing need be shown before either.
   KeyPress poll_key() {
     if (held_ != nullptr) {
       const int byte = held_->take();
       if (byte >= 0) return KeyPress(static_cast<char>(byte));
     }
-    return poll_source();
+    return poll_waiting();
   }
   // Sleeps until a key (or something to act on) may be waiting; poll_key
   // afterwards. Used by the waits of the program, so they cost no processor.
@@ -69,8 +71,10 @@ class KeyboardInput {
  private:
   template <typename T, typename Parse>
   T answer_cycle(const Text& prompt, Parse parse);
-  // poll_key from the source.
-  KeyPress poll_source();
+  // poll_key past the held bytes: a waiting byte, else from the source
+  // (after take_waiting_byte answered `waiting`).
+  KeyPress poll_waiting();
+  KeyPress poll_source(int waiting);
 
   std::vector<std::string> args_;
   Console& console_;
