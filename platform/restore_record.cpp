@@ -82,13 +82,10 @@ void publish_restore_bytes(std::string_view bytes) {
   record.live.store(next);
 }
 
-void arm_input_give_back(int fd, int64_t offset) {
+std::atomic<int64_t>& arm_input_give_back(int fd, int64_t offset) {
   record.input_offset.store(offset);
   record.input_fd.store(fd);
-}
-
-void note_input_taken(int64_t offset) {
-  record.input_offset.store(offset, std::memory_order_relaxed);
+  return record.input_offset;
 }
 
 void disarm_input_give_back(int fd) {

@@ -6,6 +6,7 @@
 // and by the session's own end.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 
@@ -44,9 +45,10 @@ void restore_terminal_for_end();
 // after the last key taken, to which restore_terminal_now moves the file, so
 // that a program reading the same input after this one, even after a signal
 // ended this one, gets the keys not taken. Set by the key source alone; it
-// is part of the restore record only because a handler must reach it.
-void arm_input_give_back(int fd, int64_t offset);
-void note_input_taken(int64_t offset);
+// is part of the restore record only because a handler must reach it. Arming
+// gives the offset itself, which the source sets after every key it takes
+// (a relaxed store: the handlers run on the main thread).
+std::atomic<int64_t>& arm_input_give_back(int fd, int64_t offset);
 void disarm_input_give_back(int fd);
 // Moves the input back now (what restore_terminal_now does for it).
 // Async-signal-safe.

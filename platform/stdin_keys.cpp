@@ -16,6 +16,7 @@
 
 #include "platform/process.h"
 #include "platform/restore_record.h"
+#include "platform/signals.h"
 
 namespace dbfpeek::platform {
 
@@ -37,15 +38,16 @@ StdinKeys::StdinKeys(int fd, std::function<bool()> interrupted,
     const off_t at = ::lseek(fd_, 0, SEEK_CUR);
     if (at >= 0) {
       read_ahead_ = true;
-      next_offset_ = at;
-      arm_input_give_back(fd_, next_offset_);
+      held_.next = held_.end = block_.data();
+      held_.offset = at;
+      held_.taken = &arm_input_give_back(fd_, held_.offset);
     }
   }
 }
 
 StdinKeys::~StdinKeys() {
   if (!read_ahead_) return;
-  ::lseek(fd_, static_cast<off_t>(next_offset_), SEEK_SET);
+  ::lseek(fd_, static_cast<off_t>(held_.offset), SEEK_SET);
   disarm_input_give_back(fd_);
 }
 
@@ -61,17 +63,12 @@ bool StdinKeys::key_ready() {
 
 std::optional<Key> StdinKeys::take_from_file() {
   for (;;) {
-    if (held_from_ < held_to_) {
-      const uint8_t byte = block_[held_from_++];
-      ++next_offset_;
-      note_input_taken(next_offset_);
-      return Key{Key::Kind::character, byte};
-    }
+    if (held_.next != held_.end) return Key{Key::Kind::character, held_.take_held()};
     if (signal_step_) signal_step_();
-    const ssize_t n = ::pread(fd_, block_.data(), block_.size(), static_cast<off_t>(next_offset_));
+    const ssize_t n = ::pread(fd_, block_.data(), block_.size(), static_cast<off_t>(held_.offset));
     if (n > 0) {
-      held_from_ = 0;
-      held_to_ = static_cast<std::size_t>(n);
+      held_.next = block_.data();
+      held_.end = block_.data() + n;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -97,18 +94,33 @@ std::optional<Key> StdinKeys::take_key() {
       if (known_waiting_ > 0) --known_waiting_;
       return Key{Key::Kind::character, byte};
     }
-    known_waiting_ = 0;
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // A non-blocking descriptor: sleep until it has a byte.
-      pollfd readable{fd_, POLLIN, 0};
-      ::poll(&readable, 1, -1);
-      continue;
-    }
-    // The end, or a read error, which ends the input as well.
-    at_end_ = true;
-    return std::nullopt;
+    if (!read_goes_on(n)) return std::nullopt;
   }
+}
+
+bool StdinKeys::read_goes_on(ssize_t n) {
+  known_waiting_ = 0;
+  if (n < 0 && errno == EINTR) return true;
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+    // A non-blocking descriptor: sleep until it has a byte.
+    pollfd readable{fd_, POLLIN, 0};
+    ::poll(&readable, 1, -1);
+    return true;
+  }
+  // The end, or a read error, which ends the input as well.
+  at_end_ = true;
+  return false;
+}
+
+int StdinKeys::take_waiting_byte() {
+  if (known_waiting_ <= 0 || interrupt_waiting() || signals_waiting()) return none_waiting;
+  uint8_t byte = 0;
+  const ssize_t n = ::read(fd_, &byte, 1);
+  if (n == 1) {
+    --known_waiting_;
+    return byte;
+  }
+  return read_goes_on(n) ? read_failed : input_ended;
 }
 
 }  // namespace dbfpeek::platform

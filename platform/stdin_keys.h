@@ -11,14 +11,18 @@
 #include <functional>
 #include <optional>
 
+#include <sys/types.h>
+
 #include "platform/key_source.h"
 
 namespace dbfpeek::platform {
 
 class StdinKeys : public KeySource {
  public:
-  // `fd` is standard input; `interrupted` tells of SIGINT, which arrives as
-  // Ctrl+Break (none: never). `wait_readable(fd)`, when given, sleeps until
+  // `fd` is standard input; `interrupted` takes a SIGINT that arrived, which
+  // arrives as Ctrl+Break (none: never); the keys held from a file are taken
+  // through held_keys() without asking it while no SIGINT waits
+  // (interrupt_waiting). `wait_readable(fd)`, when given, sleeps until
   // fd has a byte or a signal arrived (then false), so that the signals are
   // applied while the input is waited for; without it the read itself waits.
   // `signal_step`, when given, applies the signals that arrived where a byte
@@ -44,21 +48,31 @@ class StdinKeys : public KeySource {
   void discard() override {}
   bool redirected() const override { return true; }
   bool at_end() const override { return at_end_; }
+  // A file's block read ahead; nothing is held from anything else.
+  HeldKeys* held_keys() override { return read_ahead_ ? &held_ : nullptr; }
+  // A byte FIONREAD counted, while no SIGINT (interrupt_waiting) and no
+  // other signal (signals_waiting) waits: neither `interrupted` nor
+  // `signal_step` has anything to answer then.
+  int take_waiting_byte() override;
 
  private:
   std::optional<Key> take_from_file();
+  // After a read that gave no byte: true when take_key goes on (after an
+  // interruption, or once a non-blocking descriptor has a byte); false at
+  // the end of the input, which a read error is too.
+  bool read_goes_on(ssize_t n);
 
   int fd_;
   std::function<bool()> interrupted_;
   std::function<bool(int)> wait_readable_;
   std::function<void()> signal_step_;
   bool at_end_ = false;
-  // A regular file: read ahead with positioned reads from next_offset_ on.
+  // A regular file: read ahead with positioned reads into block_; held_
+  // holds the bytes of the block not yet taken, its offset is the file's
+  // offset just after the last key taken.
   bool read_ahead_ = false;
-  int64_t next_offset_ = 0;  // the file offset just after the last key taken
   std::array<uint8_t, 16 * 1024> block_{};
-  std::size_t held_from_ = 0;
-  std::size_t held_to_ = 0;
+  HeldKeys held_;
   // Anything else: bytes known to be waiting (FIONREAD), not yet read.
   int known_waiting_ = 0;
 };

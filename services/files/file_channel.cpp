@@ -74,7 +74,8 @@ int open_host_file(platform::FileSystem& fs, const QualifiedName& name, OpenPurp
 
 }  // namespace
 
-FileChannel::FileChannel(platform::FileSystem& fs) : fs_(fs) {}
+FileChannel::FileChannel(platform::FileSystem& fs)
+    : fs_(fs), on_host_(&fs == &platform::host_file_system()) {}
 
 FileChannel::FileChannel() : FileChannel(platform::host_file_system()) {}
 
@@ -114,10 +115,9 @@ void FileChannel::open_binary(const Text& name) {
   position_ = 0;
 }
 
-void FileChannel::seek(int32_t position) {
+void FileChannel::refuse_seek() const {
   if (!is_open()) raise_error(ErrorCode::bad_file_name_or_number);
-  if (position < 1) raise_error(ErrorCode::bad_record_number);
-  position_ = static_cast<int64_t>(position) - 1;
+  raise_error(ErrorCode::bad_record_number);
 }
 
 namespace {
@@ -150,7 +150,7 @@ std::string FileChannel::read_block(int16_t n) {
   return block;
 }
 
-void FileChannel::read_text(int16_t n, Text& into) {
+void FileChannel::read_text_checked(int16_t n, Text& into) {
   if (!is_open()) raise_error(ErrorCode::bad_file_name_or_number);
   if (n < 0) raise_error(ErrorCode::illegal_function_call);
   if (n == 0) {
@@ -163,11 +163,14 @@ void FileChannel::read_text(int16_t n, Text& into) {
   } catch (const std::bad_alloc&) {
     raise_error(ErrorCode::out_of_string_space);
   }
-  // The common case is one read that delivers every byte asked for; any
-  // other answer goes on as read_full does from where that read left it: the
-  // end (0) ends it, fewer bytes are read on from there, an interruption
-  // reads again, a failure raises.
-  int64_t k = fs_.read_at(fd_, into.data(), into.size(), position_);
+  finish_read_text(n, into, read_at(into.data(), into.size(), position_));
+}
+
+// The common case is one read that delivers every byte asked for; any other
+// answer goes on as read_full does from where that read left it: the end (0)
+// ends it, fewer bytes are read on from there, an interruption reads again, a
+// failure raises.
+void FileChannel::finish_read_text(int16_t n, Text& into, int64_t k) {
   if (k < n && k != 0) {
     const int64_t first = k > 0 ? k : 0;
     try {

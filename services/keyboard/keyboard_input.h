@@ -13,10 +13,6 @@
 
 namespace dbfpeek {
 
-namespace platform {
-class KeySource;
-}
-
 // A key as the key poll gives it: no bytes (no key), one byte, or NUL and a
 // scan code, held in place, so that no text is made for a key.
 class KeyPress {
@@ -50,8 +46,17 @@ class KeyboardInput {
   KeyboardInput(std::vector<std::string> args, Console& console, platform::KeySource& keys);
 
   Text command_tail() const;
-  // No key, one byte, or 0 and a scan code; never waits.
-  KeyPress poll_key();
+  // No key, one byte, or 0 and a scan code; never waits. A key the source
+  // holds as a byte (a redirected file's) is taken here, with no call; a
+  // byte known to be waiting (a pipe's) is read before anything else is
+  // asked of the source: nothing need be shown before either.
+  KeyPress poll_key() {
+    if (held_ != nullptr) {
+      const int byte = held_->take();
+      if (byte >= 0) return KeyPress(static_cast<char>(byte));
+    }
+    return poll_waiting();
+  }
   // Sleeps until a key (or something to act on) may be waiting; poll_key
   // afterwards. Used by the waits of the program, so they cost no processor.
   void wait_for_input();
@@ -66,11 +71,16 @@ class KeyboardInput {
  private:
   template <typename T, typename Parse>
   T answer_cycle(const Text& prompt, Parse parse);
+  // poll_key past the held bytes: a waiting byte, else from the source
+  // (after take_waiting_byte answered `waiting`).
+  KeyPress poll_waiting();
+  KeyPress poll_source(int waiting);
 
   std::vector<std::string> args_;
   Console& console_;
   // The keys with typed characters turned into bytes of the screen's set.
   TypedCharacters keys_;
+  platform::HeldKeys* held_;  // the bytes the source holds as keys, if any
 };
 
 }  // namespace dbfpeek

@@ -2,6 +2,7 @@
 // ESC, SIGINT as Ctrl+Break, discarding) over a scripted terminal, and the
 // redirected standard input's over a pipe.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 
 #include "platform/key_codes.h"
 #include "platform/restore_record.h"
+#include "platform/signals.h"
 #include "platform/stdin_keys.h"
 #include "platform/terminal_keys.h"
 #include "tests/harness/test_keys.h"
@@ -196,6 +198,73 @@ TEST(StdinKeysTest, APipeIsReadOnlyAsFarAsTheKeysTaken) {
   char rest[8] = {};
   EXPECT_EQ(read(fds[0], rest, sizeof rest), 2);
   EXPECT_STREQ(rest, "yz");
+  close(fds[0]);
+}
+
+// The held bytes of a file are the keys take_key gives, in the same order and
+// with the same offset to give back; a SIGINT that waits is answered by
+// take_key first.
+TEST(StdinKeysTest, HeldKeysOfAFileAreTakenInTurnWithTakeKey) {
+  char path[] = "/tmp/dbfpeek.keys.XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ::unlink(path);
+  ASSERT_EQ(write(fd, "abcdef", 6), 6);
+  ASSERT_EQ(lseek(fd, 1, SEEK_SET), 1);
+  install_signal_handlers(/*sigint_is_break=*/true, /*terminal=*/false);
+  {
+    StdinKeys keys(fd, [] { return take_interrupt(); });
+    HeldKeys* held = keys.held_keys();
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->take(), -1) << "nothing is read before take_key reads a block";
+    EXPECT_EQ(keys.take_key(), ch('b'));
+    EXPECT_EQ(held->take(), 'c');
+    give_back_input_now();
+    EXPECT_EQ(lseek(fd, 0, SEEK_CUR), 3);
+    raise(SIGINT);
+    EXPECT_EQ(held->take(), -1) << "a SIGINT waits";
+    EXPECT_EQ(keys.take_key(), ctrl_break);
+    EXPECT_EQ(held->take(), 'd');
+    EXPECT_EQ(keys.take_key(), ch('e'));
+    EXPECT_EQ(held->take(), 'f');
+    give_back_input_now();
+    EXPECT_EQ(lseek(fd, 0, SEEK_CUR), 6);
+    EXPECT_EQ(held->take(), -1);
+    EXPECT_FALSE(keys.take_key());
+    EXPECT_TRUE(keys.at_end());
+    EXPECT_EQ(lseek(fd, 2, SEEK_SET), 2);  // moved meanwhile: the end puts it back
+  }
+  remove_signal_handlers();
+  EXPECT_EQ(lseek(fd, 0, SEEK_CUR), 6);
+  close(fd);
+}
+
+// A byte FIONREAD counted is read at once, unless a signal waits for
+// take_key to answer; a read that finds the end says so.
+TEST(StdinKeysTest, APipesWaitingBytesAreReadAtOnce) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  install_signal_handlers(/*sigint_is_break=*/true, /*terminal=*/false);
+  {
+    StdinKeys keys(fds[0], [] { return take_interrupt(); });
+    EXPECT_EQ(keys.held_keys(), nullptr);
+    EXPECT_EQ(keys.take_waiting_byte(), KeySource::none_waiting);
+    ASSERT_EQ(write(fds[1], "xyz", 3), 3);
+    EXPECT_EQ(keys.take_waiting_byte(), KeySource::none_waiting) << "not yet counted";
+    EXPECT_TRUE(keys.key_ready());
+    EXPECT_EQ(keys.take_waiting_byte(), 'x');
+    raise(SIGINT);
+    EXPECT_EQ(keys.take_waiting_byte(), KeySource::none_waiting);
+    EXPECT_EQ(keys.take_key(), ctrl_break);
+    EXPECT_EQ(keys.take_waiting_byte(), 'y');
+    // Another reader takes the last byte counted: the read finds the end.
+    char stolen = 0;
+    ASSERT_EQ(read(fds[0], &stolen, 1), 1);
+    close(fds[1]);
+    EXPECT_EQ(keys.take_waiting_byte(), KeySource::input_ended);
+    EXPECT_TRUE(keys.at_end());
+  }
+  remove_signal_handlers();
   close(fds[0]);
 }
 

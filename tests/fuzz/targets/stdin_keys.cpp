@@ -2,7 +2,9 @@
 // in blocks) and from a pipe (a byte at a time): every byte is one character
 // key, in order, and then the input ends; from the file, once the keys taken
 // are done with, its offset stands just after the last key taken, wherever
-// it started, so that a reader after the program gets the rest.
+// it started, so that a reader after the program gets the rest. Every other
+// key is taken the way the key poll takes it first, which must give the same
+// key.
 //
 // Input: where the file's offset starts (two bytes), how many keys are
 // taken from it (two bytes), then the input's bytes.
@@ -14,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/restore_record.h"
 #include "platform/stdin_keys.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -27,10 +30,23 @@ int input_file() {
   return fd;
 }
 
+// Key i, taken every other time as the key poll takes it first: a held
+// byte of a file or a byte waiting in a pipe, with take_key where that
+// gives none.
+std::optional<Key> take_one(StdinKeys& keys, size_t i) {
+  if (i % 2 == 1) {
+    dbfpeek::platform::HeldKeys* held = keys.held_keys();
+    const int byte = held != nullptr ? held->take() : keys.take_waiting_byte();
+    if (byte >= 0) return Key{Key::Kind::character, static_cast<uint8_t>(byte)};
+    if (byte == StdinKeys::input_ended) return std::nullopt;
+  }
+  return keys.take_key();
+}
+
 void expect_keys(StdinKeys& keys, const std::string& bytes, size_t from, size_t count) {
   for (size_t i = from; i < from + count; ++i) {
     FUZZ_CHECK(keys.key_ready());
-    const std::optional<Key> key = keys.take_key();
+    const std::optional<Key> key = take_one(keys, i);
     FUZZ_CHECK(key && key->kind == Key::Kind::character &&
                key->code == static_cast<uint8_t>(bytes[i]));
   }
@@ -64,6 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(!keys.take_key());
       FUZZ_CHECK(keys.at_end());
     }
+    // What a signal handler would give back now.
+    dbfpeek::platform::give_back_input_now();
+    FUZZ_CHECK(lseek(fd, 0, SEEK_CUR) == static_cast<off_t>(start + std::min(taken, left)));
   }
   FUZZ_CHECK(lseek(fd, 0, SEEK_CUR) == static_cast<off_t>(start + std::min(taken, left)));
 
