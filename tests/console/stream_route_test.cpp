@@ -264,7 +264,9 @@ TEST(StreamRoute, ComposedLineIsItsParts) {
                                                          {"\t", TextBytes::unchecked}};
   for (const int column : {1, 2, 21, 30, 40, 43, 55, 67, 68, 79, 80, 81}) {
     for (const Text& number : numbers) {
-      for (const auto& [flag, flag_bytes] : flags) {
+      for (const auto& flag_case : flags) {
+        const Text& flag = flag_case.first;
+        const TextBytes flag_bytes = flag_case.second;
         const Text before(static_cast<std::size_t>(column - 1), 'q');
         const std::string_view changing[] = {number, flag};
         const auto one_by_one = written([&](Console& console, Screen&) {
