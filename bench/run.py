@@ -59,7 +59,7 @@ def main():
     log("first screens")
     figures["first"], rss = pty_driver.first_screens(dbfpeek, data, 5 if quick else 21)
     log("jumps")
-    figures["jumps"], figures["jump_cpu"] = pty_driver.jumps(dbfpeek, data, 3 if quick else 15,
+    figures["jumps"], figures["jump_cpu"] = pty_driver.jumps(dbfpeek, data, 3 if quick else 31,
                                                              rss)
     measure.scripted_rss(dbfpeek, data, rss)
     figures["rss"] = rss
