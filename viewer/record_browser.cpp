@@ -156,15 +156,14 @@ void Viewer::browse_records(RecordNumber start) {
         }
       }
       filled_lines_.end_line();
-      line.run_end = 1;  // marked; the runs' ends are set below
+      line.run_end = field_lines_.size() + 1;  // a run of its own line; runs join below
     }
     field_lines_.push_back(line);
   }
-  for (std::size_t i = field_lines_.size(); i-- > 0;) {
-    FieldLine& line = field_lines_[i];
-    if (line.run_end == 0) continue;
-    const bool next_filled = i + 1 < field_lines_.size() && field_lines_[i + 1].run_end != 0;
-    line.run_end = next_filled ? field_lines_[i + 1].run_end : i + 1;
+  for (std::size_t i = field_lines_.size(); i-- > 1;) {
+    if (field_lines_[i - 1].run_end != 0 && field_lines_[i].run_end != 0) {
+      field_lines_[i - 1].run_end = field_lines_[i].run_end;
+    }
   }
   while (within_records()) {
     const RecordData& record = read_record(current_value());

@@ -11,7 +11,6 @@
 
 #include <array>
 #include <cstddef>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -33,15 +32,15 @@ struct LinePart {
 class ComposedLine {
  public:
   static constexpr std::size_t max_parts = 8;
-  static constexpr std::size_t max_changing = 4;
   static constexpr std::size_t reserved_bytes = 512;
 
   // The parts of the line, in order; every layout made before is forgotten.
-  void set_parts(std::span<const LinePart> parts) {
+  template <std::size_t N>
+  void set_parts(const LinePart (&parts)[N]) {
+    static_assert(N <= max_parts);
     count_ = 0;
     changing_count_ = 0;
     for (const LinePart& part : parts) {
-      if (count_ == max_parts || (part.changing && changing_count_ == max_changing)) break;
       parts_[count_++] = part;
       if (part.changing) ++changing_count_;
     }
@@ -60,8 +59,9 @@ class ComposedLine {
   struct Layout {
     int start_column = 0;  // 0: none made
     int width = 0;         // the line's width it was made for
-    std::array<std::size_t, max_changing> sizes{};
-    std::array<std::size_t, max_changing> places{};  // where each stands in `bytes`
+    // Of each changing part: its text's size, and where it stands in `bytes`.
+    std::array<std::size_t, max_parts> sizes{};
+    std::array<std::size_t, max_parts> places{};
     std::string bytes;
     int end_column = 1;
   };

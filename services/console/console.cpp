@@ -151,17 +151,6 @@ void Console::stream_byte(uint8_t byte) {
 
 namespace {
 
-// The bytes the screen route acts on instead of showing them.
-bool acted_on(uint8_t byte) {
-  return byte == control::bel || (byte >= control::tab && byte <= control::carriage_return) ||
-         (byte >= control::ctrl_backslash && byte <= control::ctrl_underscore);
-}
-
-// The bytes the stream route does not write as they are.
-bool stream_special(uint8_t byte) {
-  return byte == control::nul || (byte >= control::tab && byte <= control::carriage_return);
-}
-
 // Every byte with a rule of its own on either route, NUL aside (it ends the
 // set, and strcspn stops at it as well).
 constexpr auto rule_bytes = [] {
@@ -220,7 +209,8 @@ void Console::write_plain(std::string_view text) {
 void Console::write_text(std::string_view text) {
   if (!stream_) take_start();
   while (!text.empty()) {
-    const std::size_t n = stream_ ? plain_run(text, stream_special) : plain_run(text, acted_on);
+    const std::size_t n =
+        stream_ ? plain_run(text, stream_treats_specially) : plain_run(text, screen_acts_on);
     if (n > 0) write_plain(text.substr(0, n));
     if (n == text.size()) return;
     write_byte(static_cast<uint8_t>(text[n]));

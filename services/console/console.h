@@ -24,17 +24,27 @@ namespace dbfpeek {
 // Whether a printed text has been checked for bytes with a rule of their own.
 enum class TextBytes { unchecked, plain };
 
-// The bytes that either route treats by a rule of their own: the control
-// bytes of the cursor rules (BEL, tab, the line ends, VT, FF, 28 to 31) and
-// NUL.
-inline constexpr std::array<bool, 256> byte_has_rule = [] {
+// The bytes the screen route acts on instead of showing them: the control
+// bytes of the cursor rules (BEL, tab, the line ends, VT, FF, 28 to 31).
+constexpr bool screen_acts_on(uint8_t byte) {
   namespace control = platform::control;
+  return byte == control::bel || (byte >= control::tab && byte <= control::carriage_return) ||
+         (byte >= control::ctrl_backslash && byte <= control::ctrl_underscore);
+}
+
+// The bytes the stream route does not write as they are: NUL, tab and the
+// line ends, VT and FF.
+constexpr bool stream_treats_specially(uint8_t byte) {
+  namespace control = platform::control;
+  return byte == control::nul || (byte >= control::tab && byte <= control::carriage_return);
+}
+
+// The bytes that either route treats by a rule of their own, as a table.
+inline constexpr std::array<bool, 256> byte_has_rule = [] {
   std::array<bool, 256> rule{};
-  for (const uint8_t byte :
-       {control::nul, control::bel, control::tab, control::line_feed, control::ctrl_k,
-        control::ctrl_l, control::carriage_return, control::ctrl_backslash,
-        control::ctrl_right_bracket, control::ctrl_caret, control::ctrl_underscore}) {
-    rule[byte] = true;
+  for (int byte = 0; byte < 256; ++byte) {
+    const auto b = static_cast<uint8_t>(byte);
+    rule[b] = screen_acts_on(b) || stream_treats_specially(b);
   }
   return rule;
 }();
