@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/cell_face.h"
 #include "platform/code_page_tables.h"
 
 namespace dbfpeek::platform {
@@ -16,6 +17,10 @@ struct DisplayView {
   int width = 0;
   int height = 0;
   const uint8_t* cells = nullptr;  // height * width bytes, line by line
+  // What each cell shows when not its byte's glyph (height * width faces), or
+  // null when every cell shows its byte; the clusters the faces index.
+  const CellFace* faces = nullptr;
+  const Clusters* clusters = nullptr;
   // Per line (index line - 1): the columns written since the last flush,
   // first..last, or first > last when none was. Only these cells may differ
   // from what the display showed before (apart from scrolls and clears, which

@@ -65,6 +65,23 @@ void OutputStream::copy_in(std::string_view bytes) {
   }
 }
 
+void OutputStream::write_faces(std::string_view bytes, const CellFace* faces,
+                               const Clusters& clusters) {
+  if (!shows_glyphs()) {
+    write(bytes);
+    return;
+  }
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (faces[i] == byte_face) {
+      append(bytes.substr(i, 1));
+      continue;
+    }
+    faced_.clear();
+    glyphs_->append_face(faced_, faces[i], &clusters);
+    copy_in(faced_);
+  }
+}
+
 void OutputStream::append(std::string_view bytes) {
   if (!to_terminal_) {
     copy_in(bytes);

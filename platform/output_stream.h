@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
+
+#include "platform/cell_face.h"
 
 namespace dbfpeek::platform {
 
@@ -61,6 +64,12 @@ class OutputStream {
   // written as '?', go out as their glyphs in `glyphs` (which stays the
   // caller's) instead.
   void show_glyphs(const GlyphSet* glyphs) { glyphs_ = glyphs; }
+  // Whether the stream shows glyphs on a terminal (show_glyphs was given a
+  // set): a decoded text is then written by its faces.
+  bool shows_glyphs() const { return to_terminal_ && glyphs_ != nullptr; }
+  // Writes the faces of a decoded text's cells (one a byte of `bytes`; a
+  // byte_face cell as write would write its byte) in the terminal's set.
+  void write_faces(std::string_view bytes, const CellFace* faces, const Clusters& clusters);
 
  private:
   // The way of every byte that does not simply go into the block.
@@ -70,6 +79,7 @@ class OutputStream {
   int fd_;
   bool to_terminal_;
   const GlyphSet* glyphs_ = nullptr;
+  std::string faced_;  // the bytes of write_faces, made anew each time
   std::unique_ptr<char[]> block_;
   std::size_t used_ = 0;
 };

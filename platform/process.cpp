@@ -45,3 +45,13 @@ std::string terminal_type() {
 }
 
 }  // namespace dbfpeek::platform
+
+namespace dbfpeek::platform {
+
+std::optional<std::string> environment_value(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+}  // namespace dbfpeek::platform

@@ -4,6 +4,7 @@
 // character set is asked in platform/terminal_charset.h.)
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace dbfpeek::platform {
@@ -26,5 +27,12 @@ int open_controlling_terminal();
 
 // The TERM variable; empty when it is not set.
 std::string terminal_type();
+
+}  // namespace dbfpeek::platform
+
+namespace dbfpeek::platform {
+
+// The value of an environment variable; nothing when it is unset.
+std::optional<std::string> environment_value(const char* name);
 
 }  // namespace dbfpeek::platform

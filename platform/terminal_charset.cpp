@@ -1,11 +1,13 @@
 // The locale's character set, and the glyph forms written for it.
 #include "platform/terminal_charset.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <iconv.h>
 #include <langinfo.h>
@@ -35,8 +37,10 @@ std::string locale_name() {
   return "";
 }
 
+}  // namespace
+
 // The terminal's single byte for a character, or 0 when it has none.
-class NativeEncoder {
+class GlyphSet::NativeEncoder {
  public:
   explicit NativeEncoder(const std::string& codeset)
       : cd_(iconv_open(codeset.c_str(), "UTF-32LE")) {}
@@ -67,8 +71,6 @@ class NativeEncoder {
   static iconv_t invalid() { return reinterpret_cast<iconv_t>(-1); }
   iconv_t cd_;
 };
-
-}  // namespace
 
 bool names_utf8_codeset(std::string_view name) {
   const auto dot = name.find('.');
@@ -105,7 +107,57 @@ TerminalCharset terminal_charset() {
 }
 
 GlyphSet::GlyphSet(TerminalCharset charset) : charset_(std::move(charset)) {
+  if (charset_.form == GlyphForm::native) native_ = std::make_unique<NativeEncoder>(charset_.codeset);
   select(CodePage::cp437);
+}
+
+GlyphSet::~GlyphSet() = default;
+
+char ascii_stand_in_for(char32_t character) {
+  if (character >= 0x20 && character < 0x7F) return static_cast<char>(character);
+  // Every character of the code page tables with its stand-in, in order of
+  // the characters; made once.
+  static const std::vector<std::pair<char32_t, char>> known = [] {
+    std::vector<std::pair<char32_t, char>> all;
+    for (int b = 0; b < 128; ++b) all.emplace_back(low_code_points[b], low_stand_ins[b]);
+    for (const CodePageTable& table : code_page_tables) {
+      for (int i = 0; i < 128; ++i) {
+        if (table.characters[i] != 0) all.emplace_back(table.characters[i], table.stand_ins[i]);
+      }
+    }
+    std::stable_sort(all.begin(), all.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    return all;
+  }();
+  const auto at = std::lower_bound(known.begin(), known.end(), character,
+                                   [](const auto& entry, char32_t c) { return entry.first < c; });
+  return at != known.end() && at->first == character ? at->second : '?';
+}
+
+void GlyphSet::append_face(std::string& out, CellFace face, const Clusters* clusters) const {
+  if (is_wide_tail(face)) {
+    if (!draws_wide()) out += '?';
+    return;
+  }
+  const char32_t base = base_character(face, clusters);
+  if (charset_.form == GlyphForm::utf8) {
+    if ((face & cluster_face) != 0 && clusters) {
+      const std::size_t index = face & face_value_mask;
+      if (index < clusters->size()) {
+        for (const char32_t c : (*clusters)[index]) append_utf8(out, c);
+        return;
+      }
+    }
+    append_utf8(out, base);
+    return;
+  }
+  if (native_ && base >= 0x80) {
+    if (const uint8_t b = native_->byte_for(base)) {
+      out += static_cast<char>(b);
+      return;
+    }
+  }
+  out += ascii_stand_in_for(base);
 }
 
 void GlyphSet::select(CodePage page) {
@@ -114,8 +166,7 @@ void GlyphSet::select(CodePage page) {
     for (int b = 0; b < 256; ++b) forms_[b] = utf8_glyph(page, static_cast<uint8_t>(b));
     return;
   }
-  std::optional<NativeEncoder> native;
-  if (charset_.form == GlyphForm::native) native.emplace(charset_.codeset);
+  NativeEncoder* const native = native_.get();
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<uint8_t>(b);
     forms_[b].assign(1, ascii_stand_in(page, byte));

@@ -5,10 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "platform/cell_face.h"
 #include "platform/code_pages.h"
 
 namespace dbfpeek::platform {
@@ -49,18 +51,39 @@ TerminalCharset charset_of_locale(std::string_view locale_name, const InstalledL
 // the terminal's own character set where it holds the character (a byte of
 // 160 to 255, never a control) and the ASCII stand-in elsewhere; or the
 // ASCII stand-ins alone.
+//
+// A decoded character (a cell's face) is sent the same way: in UTF-8, with a
+// wide character drawn once over its two cells; as the terminal's own byte
+// where its set holds the character; else as one ASCII stand-in a cell.
 class GlyphSet {
  public:
   explicit GlyphSet(TerminalCharset charset);
+  ~GlyphSet();
 
   void select(CodePage page);
   CodePage page() const { return page_; }
   const std::string& operator[](uint8_t byte) const { return forms_[byte]; }
 
+  // Whether a wide character is sent once for its two cells (UTF-8);
+  // otherwise each of its cells gets a stand-in.
+  bool draws_wide() const { return charset_.form == GlyphForm::utf8; }
+  // Appends what the terminal is sent for one cell's face (not byte_face).
+  // A wide character's second cell adds nothing when draws_wide(), else its
+  // stand-in.
+  void append_face(std::string& out, CellFace face, const Clusters* clusters) const;
+
  private:
+  class NativeEncoder;
+
   TerminalCharset charset_;
   CodePage page_ = CodePage::cp437;
   std::string forms_[256];
+  std::unique_ptr<NativeEncoder> native_;
 };
+
+// One printable ASCII character standing in for a character on a terminal
+// that cannot show it: the stand-in the code page tables give it, '?' for
+// any character they do not hold.
+char ascii_stand_in_for(char32_t character);
 
 }  // namespace dbfpeek::platform

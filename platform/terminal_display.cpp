@@ -186,22 +186,51 @@ void TerminalDisplay::set_up_terminal() {
   set_up_ = true;
 }
 
-void TerminalDisplay::send_line(int line, int first, int last, const uint8_t* cells) {
+void TerminalDisplay::send_cells(const DisplayView& view, int line, int first, int last) {
+  const size_t row = static_cast<size_t>(line - 1) * width_;
+  for (int c = first; c <= last; ++c) {
+    const uint32_t want = wanted(view, row + c - 1);
+    shadow_[row + c - 1] = want;
+    if (want < unknown) {
+      glyph(static_cast<uint8_t>(want));
+      continue;
+    }
+    const CellFace face = want;
+    if (is_wide_tail(face) && glyphs_.draws_wide()) {
+      // Its character went out with the cell before; one that stands
+      // outside the view leaves a blank.
+      if (c == first || c == left_) out_ += ' ';
+      continue;
+    }
+    if (is_wide(face) && glyphs_.draws_wide() && (c == last || shown_column(c) >= cols_)) {
+      // No room for its second cell on the terminal's line.
+      out_ += ' ';
+      continue;
+    }
+    glyphs_.append_face(out_, face, view.clusters);
+  }
+}
+
+void TerminalDisplay::send_line(int line, int first, int last, const DisplayView& view) {
   const int shown = shown_line(line);
   if (shown < 1 || shown > rows_) return;
   last = std::min({last, width_, left_ + cols_ - 1});
   first = std::max(first, left_);
   const size_t row = static_cast<size_t>(line - 1) * width_;
+  const auto tail_at = [&](int c) {
+    return c >= 1 && c <= width_ &&
+           (is_wide_tail(wanted(view, row + c - 1)) || shadow_[row + c - 1] == wide_tail_face);
+  };
   int column = first;
   // A cell whose byte changed but whose glyph did not (byte 0 where a blank
   // is shown) is not sent: it only takes the new byte, so that a later
   // change of page draws it by its byte.
   const auto changed = [&](int c) {
-    uint16_t& shown = shadow_[row + c - 1];
-    const uint8_t byte = cells[row + c - 1];
-    if (shown == byte) return false;
-    if (!looks_alike(shown, byte)) return true;
-    shown = byte;
+    uint32_t& shown = shadow_[row + c - 1];
+    const uint32_t want = wanted(view, row + c - 1);
+    if (shown == want) return false;
+    if (want >= unknown || !looks_alike(shown, static_cast<uint8_t>(want))) return true;
+    shown = want;
     return false;
   };
   while (column <= last) {
@@ -216,11 +245,12 @@ void TerminalDisplay::send_line(int line, int first, int last, const uint8_t* ce
       if (changed(probe)) end = probe;
       ++probe;
     }
+    // A wide character, on the terminal or to be sent, goes out whole: the
+    // run takes in both of its cells.
+    if (tail_at(column) && column > left_) --column;
+    if (tail_at(end + 1) && end + 1 <= std::min(width_, left_ + cols_ - 1)) ++end;
     cup(shown, shown_column(column));
-    for (int c = column; c <= end; ++c) {
-      glyph(cells[row + c - 1]);
-      shadow_[row + c - 1] = cells[row + c - 1];
-    }
+    send_cells(view, line, column, end);
     // Writing the last column leaves the terminal's cursor there, waiting to
     // wrap: its position is not to be trusted then.
     if (shown_column(end) >= cols_) {
@@ -232,12 +262,12 @@ void TerminalDisplay::send_line(int line, int first, int last, const uint8_t* ce
   }
 }
 
-void TerminalDisplay::repaint_all(const uint8_t* cells) {
+void TerminalDisplay::repaint_all(const DisplayView& view) {
   out_ += "\x1b[H\x1b[2J";
   at_line_ = 1;
   at_column_ = 1;
-  std::fill(shadow_.begin(), shadow_.end(), static_cast<uint16_t>(' '));
-  for (int line = 1; line <= height_; ++line) send_line(line, 1, width_, cells);
+  std::fill(shadow_.begin(), shadow_.end(), static_cast<uint32_t>(' '));
+  for (int line = 1; line <= height_; ++line) send_line(line, 1, width_, view);
   pending_clear_ = false;
   pending_scrolls_ = 0;
 }
@@ -247,7 +277,7 @@ void TerminalDisplay::apply_scrolls() {
     out_ += "\x1b[H\x1b[2J";
     at_line_ = 1;
     at_column_ = 1;
-    std::fill(shadow_.begin(), shadow_.end(), static_cast<uint16_t>(' '));
+    std::fill(shadow_.begin(), shadow_.end(), static_cast<uint32_t>(' '));
     pending_clear_ = false;
   }
   if (pending_scrolls_ == 0) return;
@@ -261,7 +291,7 @@ void TerminalDisplay::apply_scrolls() {
   std::copy(first + static_cast<std::ptrdiff_t>(n) * width_,
             first + static_cast<std::ptrdiff_t>(area) * width_, first);
   std::fill(first + static_cast<std::ptrdiff_t>(area - n) * width_,
-            first + static_cast<std::ptrdiff_t>(area) * width_, static_cast<uint16_t>(' '));
+            first + static_cast<std::ptrdiff_t>(area) * width_, static_cast<uint32_t>(' '));
   pending_scrolls_ = 0;
 }
 
@@ -271,8 +301,9 @@ void TerminalDisplay::resend_page_bytes() {
   for (int line = std::max(top_, 1); line <= height_ && shown_line(line) <= rows_; ++line) {
     const size_t row = static_cast<size_t>(line - 1) * width_;
     for (int column = left_; column <= std::min(width_, left_ + cols_ - 1); ++column) {
-      const uint16_t shown = shadow_[row + column - 1];
-      if (shown < 128 || shown == unknown) continue;
+      const uint32_t shown = shadow_[row + column - 1];
+      // (A face shows the same character in every page.)
+      if (shown < 128 || shown >= unknown) continue;
       cup(shown_line(line), shown_column(column));
       glyph(static_cast<uint8_t>(shown));
       if (shown_column(column) >= cols_) {
@@ -360,14 +391,14 @@ void TerminalDisplay::draw_at_cursor() {
 // The grid line the terminal's cursor is on is `cursor_grid_line_`; lines
 // below it are reached by line ends, as text printed there would, and a line
 // is always written from its first column on.
-void TerminalDisplay::move_at_cursor(int line, int column, const uint8_t* cells) {
+void TerminalDisplay::move_at_cursor(int line, int column, const DisplayView& view) {
   out_ += '\r';
   while (cursor_grid_line_ < line) {
     out_ += "\r\n";
     ++cursor_grid_line_;
   }
-  const size_t row = static_cast<size_t>(std::max(line, 1) - 1) * width_;
-  for (int c = 1; c < column && c <= std::min(width_, cols_); ++c) glyph(cells[row + c - 1]);
+  const int last = std::min({column - 1, width_, cols_});
+  if (last >= 1) send_cells(view, std::max(line, 1), 1, last);
 }
 
 void TerminalDisplay::draw_from_cursor(const DisplayView& view) {
@@ -385,12 +416,13 @@ void TerminalDisplay::draw_from_cursor(const DisplayView& view) {
     const int first = (*view.dirty_first)[line - 1];
     const int last = std::min({(*view.dirty_last)[line - 1], width_, cols_});
     if (first > last) continue;
-    move_at_cursor(line, first, view.cells);
-    const size_t row = static_cast<size_t>(line - 1) * width_;
-    for (int c = first; c <= last; ++c) glyph(view.cells[row + c - 1]);
+    // The line is written from its first column: the cells before the
+    // changed ones, then those.
+    move_at_cursor(line, 1, view);
+    send_cells(view, line, 1, last);
   }
   const int rest_line = std::max(view.rest_line, cursor_grid_line_);
-  move_at_cursor(rest_line, std::min(view.rest_column, std::min(width_, cols_)), view.cells);
+  move_at_cursor(rest_line, std::min(view.rest_column, std::min(width_, cols_)), view);
   if (view.mark_visible) {
     out_ += "\x1b[?25h";
     cursor_state_ = 1;
@@ -433,14 +465,14 @@ void TerminalDisplay::draw(const DisplayView& view, bool repaint) {
     top_ = top;
     left_ = left;
     if (repaint || moved || ((pending_clear_ || pending_scrolls_ > 0) && region_bottom_ == 0)) {
-      repaint_all(view.cells);
+      repaint_all(view);
     } else {
       apply_scrolls();
       // The terminal's bytes above 127 are drawn in the new page first: a
       // changed cell is then compared with what the terminal shows in it.
       if (resend) resend_page_bytes();
       for (int line = 1; line <= height_; ++line) {
-        send_line(line, (*view.dirty_first)[line - 1], (*view.dirty_last)[line - 1], view.cells);
+        send_line(line, (*view.dirty_first)[line - 1], (*view.dirty_last)[line - 1], view);
       }
     }
     place_cursor(view);
@@ -460,8 +492,16 @@ void TerminalDisplay::finish_draw(const DisplayView& view) {
   terminal_.write(out_);
   out_.clear();
   std::copy(view.cells, view.cells + last_cells_.size(), last_cells_.begin());
+  if (view.faces) {
+    last_faces_.assign(view.faces, view.faces + last_cells_.size());
+    if (view.clusters) last_clusters_ = *view.clusters;
+  } else {
+    last_faces_.clear();
+  }
   last_view_ = view;
   last_view_.cells = last_cells_.data();
+  last_view_.faces = last_faces_.empty() ? nullptr : last_faces_.data();
+  last_view_.clusters = &last_clusters_;
   have_last_view_ = true;
 }
 

@@ -72,7 +72,9 @@ class TerminalDisplay : public Display {
   void end() { set_up_ = false; }
 
  private:
-  static constexpr uint16_t unknown = 0x100;
+  // What the shadow holds for a cell: the byte it shows (0 to 255), a face
+  // (above `unknown`), or unknown.
+  static constexpr uint32_t unknown = 0x100;
 
   bool read_size();
   void adopt_grid(int width, int height);
@@ -95,18 +97,27 @@ class TerminalDisplay : public Display {
   // Which glyph a cell byte shows in the current page: the first byte that
   // shows the same one. Two cells look alike when their classes are equal.
   void classify_glyphs();
-  bool looks_alike(uint16_t shown, uint8_t byte) const {
+  bool looks_alike(uint32_t shown, uint8_t byte) const {
     return shown < unknown && glyph_class_[shown] == glyph_class_[byte];
   }
   void glyph(uint8_t byte);
-  void repaint_all(const uint8_t* cells);
-  void send_line(int line, int first, int last, const uint8_t* cells);
+  // What a cell of the view is to show: its byte, or its face.
+  static uint32_t wanted(const DisplayView& view, size_t at) {
+    const CellFace face = view.faces ? view.faces[at] : byte_face;
+    return face != byte_face ? face : view.cells[at];
+  }
+  // Sends the cells first..last of a grid line from the terminal's cursor
+  // on, a wide character once over its two cells; false when the last one
+  // sent filled the terminal's last column.
+  void send_cells(const DisplayView& view, int line, int first, int last);
+  void repaint_all(const DisplayView& view);
+  void send_line(int line, int first, int last, const DisplayView& view);
   void apply_scrolls();
   void resend_page_bytes();
   void place_cursor(const DisplayView& view);
   void draw(const DisplayView& view, bool repaint);
   void draw_from_cursor(const DisplayView& view);
-  void move_at_cursor(int line, int column, const uint8_t* cells);
+  void move_at_cursor(int line, int column, const DisplayView& view);
   void finish_draw(const DisplayView& view);
   std::string restore_sequence(const DisplayView& view) const;
 
@@ -124,8 +135,10 @@ class TerminalDisplay : public Display {
   int top_ = 1;              // the viewport's first grid line
   int left_ = 1;             // and its first grid column
   int region_bottom_ = -1;   // the scroll region set: -1 unknown, 0 none
-  std::vector<uint16_t> shadow_;
+  std::vector<uint32_t> shadow_;
   std::vector<uint8_t> last_cells_;
+  std::vector<CellFace> last_faces_;  // empty when the last view had none
+  Clusters last_clusters_;
   DisplayView last_view_;
   bool have_last_view_ = false;
   int pending_scrolls_ = 0;

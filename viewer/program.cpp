@@ -5,7 +5,8 @@
 #include "services/files/texts.h"
 #include "services/files/viewer_error.h"
 #include "services/keyboard/keyboard_input.h"
-#include "viewer/language_driver.h"
+#include "platform/process.h"
+#include "viewer/table_charset.h"
 #include "viewer/viewer.h"
 
 namespace dbfpeek {
@@ -17,7 +18,7 @@ void Viewer::run_viewer() {
   try {
     acquire_file_name();
     state_.header = read_header(channel_, state_.file_name);
-    console_.select_code_page(code_page_of(state_.header.language_driver));
+    select_table_text();
     state_.fields = read_field_table(channel_, state_.header.field_count);
     // Any answer but Y lists nothing. (Entering the browser past the count
     // would do the same below 16777216, but not where single precision can no
@@ -30,6 +31,14 @@ void Viewer::run_viewer() {
     end_program(exit_aborted);
   }
   end_program(exit_normal);
+}
+
+// From here on the table's names and values show in its character set.
+void Viewer::select_table_text() {
+  const TableCharset chosen =
+      decide_table_charset(platform::environment_value(encoding_variable),
+                           channel_.sidecar_text(sidecar_extension), state_.header.language_driver);
+  console_.select_table_text(chosen.charset);
 }
 
 void Viewer::acquire_file_name() {

@@ -45,6 +45,7 @@ class Viewer {
   [[noreturn]] void run_viewer();
 
   void acquire_file_name();
+  void select_table_text();
   void report_error(ErrorCode code);
   bool show_structure();
   void browse_records(RecordNumber start);

@@ -8,6 +8,7 @@
 
 #include "platform/key_codes.h"
 #include "platform/output_stream.h"
+#include "services/console/character_cells.h"
 
 namespace dbfpeek {
 
@@ -218,6 +219,55 @@ void Console::write_text(std::string_view text) {
   }
 }
 
+void Console::select_table_text(const platform::TextCharset& charset) {
+  text_.select(charset);
+  screen_.select_code_page(text_.charset().form == platform::TextForm::page
+                               ? text_.charset().page
+                               : platform::CodePage::cp437);
+}
+
+void Console::write_characters(std::string_view text) {
+  // The bytes with an action of their own split the text: on the screen
+  // those the cursor rules act on, on a stream those it writes by a rule and
+  // the bell, which a terminal sounds.
+  const auto splits = [this](uint8_t b) {
+    return stream_ ? stream_treats_specially(b) || b == control::bel : screen_acts_on(b);
+  };
+  while (!text.empty()) {
+    const std::size_t n = plain_run(text, splits);
+    if (n > 0) write_character_run(text.substr(0, n));
+    if (n == text.size()) return;
+    write_byte(static_cast<uint8_t>(text[n]));
+    text.remove_prefix(n + 1);
+  }
+}
+
+void Console::write_character_run(std::string_view run) {
+  characters_.clear();
+  text_.decode(run, characters_);
+  if (stream_) {
+    stream_clusters_.clear();
+    lay_out_characters(characters_, run.size(), stream_column_, 0, faces_, stream_clusters_,
+                       Screen::max_clusters);
+    stream_->write_faces(run, faces_.data(), stream_clusters_);
+    stream_column_ += static_cast<int>(run.size());
+    return;
+  }
+  before_screen_use();
+  lay_out_characters(characters_, run.size(), column_, width(), faces_, screen_.cluster_store(),
+                     Screen::max_clusters);
+  const platform::CellFace* faces = faces_.data();
+  while (!run.empty()) {
+    if (column_ > width()) screen_line_end();
+    const std::size_t room = static_cast<std::size_t>(width() - column_ + 1);
+    const std::size_t n = run.size() < room ? run.size() : room;
+    screen_.put_faced(line_, column_, run.substr(0, n), faces);
+    column_ += static_cast<int>(n);
+    run.remove_prefix(n);
+    faces += n;
+  }
+}
+
 void Console::end_line() {
   if (stream_) {
     stream_->write("\r\n");
@@ -277,7 +327,9 @@ void Console::print_item(std::string_view text, PrintEnd end, TextBytes bytes) {
   if (!stream_) take_start();
   if (!text.empty()) {
     fit(static_cast<int>(text.size()));
-    if (bytes == TextBytes::plain) {
+    if (shows_characters() && text_.decodes(text)) {
+      write_characters(text);
+    } else if (bytes == TextBytes::plain) {
       write_plain(text);
     } else {
       write_text(text);

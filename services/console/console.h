@@ -11,9 +11,11 @@
 #include <span>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/key_codes.h"
 #include "platform/output_stream.h"
+#include "platform/table_text.h"
 #include "services/console/composed_line.h"
 #include "services/console/filled_lines.h"
 #include "services/console/screen.h"
@@ -239,6 +241,13 @@ class Console {
   // cells, the cursor rules and the stream route's bytes stay as they are.
   void select_code_page(platform::CodePage page) { screen_.select_code_page(page); }
   platform::CodePage code_page() const { return screen_.code_page(); }
+  // How the table's text is written, from now on: a text item that decodes
+  // (platform::TextDecoder::decodes) shows its characters in the cells of
+  // its bytes, on the screen and on a terminal written as a stream; a page
+  // form selects its code page as select_code_page does. Into a file or a
+  // pipe every byte still goes as it is.
+  void select_table_text(const platform::TextCharset& charset);
+  const platform::TextCharset& table_text() const { return text_.charset(); }
 
   // Writes out everything gathered so far: called before every wait and end.
   void flush();
@@ -285,6 +294,13 @@ class Console {
   void write_plain(std::string_view text);
   void write_blanks(int count);
   void print_item(std::string_view text, PrintEnd end, TextBytes bytes);
+  // Whether this route shows a decoded text's characters: the screen, and a
+  // stream to a terminal that shows glyphs.
+  bool shows_characters() const { return !stream_ || stream_->shows_glyphs(); }
+  // A text item that decodes: the runs between the bytes with an action of
+  // their own, each in the cells of its bytes; those bytes as ever.
+  void write_characters(std::string_view text);
+  void write_character_run(std::string_view run);
   void tab_to_column(int column);
   void print_line_items(std::string_view first, TextBytes first_bytes, std::string_view second,
                         TextBytes second_bytes);
@@ -300,6 +316,12 @@ class Console {
   StartQuery start_query_;
   // Where composed lines are laid out: never written out.
   std::unique_ptr<platform::OutputStream> scratch_stream_;
+  platform::TextDecoder text_;
+  // Storage used again for every decoded run: its characters, the faces of
+  // its cells, and on a stream its characters with marks.
+  std::u32string characters_;
+  std::vector<platform::CellFace> faces_;
+  platform::Clusters stream_clusters_;
 };
 
 }  // namespace dbfpeek

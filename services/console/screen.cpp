@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/code_pages.h"
 #include "platform/display.h"
 
 namespace dbfpeek {
@@ -32,6 +33,55 @@ uint8_t Screen::cell(int line, int column) const {
   return cells_[static_cast<size_t>(line - 1) * width_ + (column - 1)];
 }
 
+platform::CellFace Screen::face(int line, int column) const {
+  if (!faced_ || !inside(line, column)) return platform::byte_face;
+  return faces_[static_cast<size_t>(line - 1) * width_ + (column - 1)];
+}
+
+char32_t Screen::shown_character(int line, int column) const {
+  const platform::CellFace f = face(line, column);
+  if (f != platform::byte_face) return platform::base_character(f, &clusters_);
+  return platform::shown_code_point(code_page_, cell(line, column));
+}
+
+void Screen::forget_faces(int line, int first, int last) {
+  if (!faced_) return;
+  using namespace platform;
+  const size_t row = static_cast<size_t>(line - 1) * width_;
+  if (first > 1 && is_wide_tail(faces_[row + first - 1]) && is_wide(faces_[row + first - 2])) {
+    faces_[row + first - 2] = blank_face;
+    mark_dirty(line, first - 1, first - 1);
+  }
+  if (last < width_ && is_wide(faces_[row + last - 1]) && is_wide_tail(faces_[row + last])) {
+    faces_[row + last] = blank_face;
+    mark_dirty(line, last + 1, last + 1);
+  }
+  std::fill(faces_.begin() + static_cast<std::ptrdiff_t>(row + first - 1),
+            faces_.begin() + static_cast<std::ptrdiff_t>(row + last), byte_face);
+}
+
+void Screen::put_faced(int line, int column, std::string_view bytes,
+                       const platform::CellFace* faces) {
+  if (line < 1 || line > height_ || column < 1 || column > width_ || bytes.empty()) return;
+  if (!faced_) {
+    faces_.assign(cells_.size(), platform::byte_face);
+    faced_ = true;
+  }
+  const size_t n = std::min(bytes.size(), static_cast<size_t>(width_ - column + 1));
+  forget_faces(line, column, column + static_cast<int>(n) - 1);
+  put_block(line, column, bytes.substr(0, n));
+  const size_t at = static_cast<size_t>(line - 1) * width_ + (column - 1);
+  std::copy(faces, faces + n, faces_.begin() + static_cast<std::ptrdiff_t>(at));
+  // A wide character cut off by the right edge of what was written shows a
+  // blank instead (the layout never puts one there; this keeps the grid
+  // whole whatever the caller gives).
+  if (platform::is_wide(faces_[at + n - 1])) faces_[at + n - 1] = platform::blank_face;
+  if (platform::is_wide_tail(faces_[at]) &&
+      (column == 1 || !platform::is_wide(faces_[at - 1]))) {
+    faces_[at] = platform::blank_face;
+  }
+}
+
 std::string Screen::line_text(int line) const {
   if (line < 1 || line > height_) return std::string(width_, ' ');
   auto begin = cells_.begin() + static_cast<std::ptrdiff_t>(line - 1) * width_;
@@ -46,6 +96,7 @@ void Screen::mark_dirty(int line, int first, int last) {
 
 void Screen::put(int line, int column, uint8_t byte) {
   if (!inside(line, column)) return;
+  forget_faces(line, column, column);
   cells_[static_cast<size_t>(line - 1) * width_ + (column - 1)] = byte;
   mark_dirty(line, column, column);
 }
@@ -61,6 +112,7 @@ void Screen::put_block(int line, int column, std::string_view bytes) {
   if (column > width_) return;
   size_t room = static_cast<size_t>(width_ - column + 1);
   if (bytes.size() > room) bytes = bytes.substr(0, room);
+  forget_faces(line, column, column + static_cast<int>(bytes.size()) - 1);
   std::copy(bytes.begin(), bytes.end(),
             cells_.begin() + static_cast<std::ptrdiff_t>(line - 1) * width_ + (column - 1));
   mark_dirty(line, column, column + static_cast<int>(bytes.size()) - 1);
@@ -72,6 +124,12 @@ void Screen::scroll_print_area() {
   std::copy(first + width_, first + static_cast<std::ptrdiff_t>(area) * width_, first);
   std::fill(first + static_cast<std::ptrdiff_t>(area - 1) * width_,
             first + static_cast<std::ptrdiff_t>(area) * width_, ' ');
+  if (faced_) {
+    auto f = faces_.begin();
+    std::copy(f + width_, f + static_cast<std::ptrdiff_t>(area) * width_, f);
+    std::fill(f + static_cast<std::ptrdiff_t>(area - 1) * width_,
+              f + static_cast<std::ptrdiff_t>(area) * width_, platform::byte_face);
+  }
   // The dirty columns travel with their cells; the new blank line matches
   // the blank line the display's own scroll brings in.
   std::copy(dirty_first_.begin() + 1, dirty_first_.begin() + area, dirty_first_.begin());
@@ -90,6 +148,9 @@ void Screen::clear() {
     std::fill(dirty_last_.begin(), dirty_last_.end(), 0);
     blank_ = true;
   }
+  // The faces are made anew at the next faced write.
+  faced_ = false;
+  clusters_.clear();
   if (display_) display_->cleared();
   if (label_line_on_) show_label_line();
 }
@@ -105,6 +166,9 @@ bool Screen::take_terminal_size() {
   cells_.assign(static_cast<size_t>(width_) * height_, ' ');
   dirty_first_.assign(static_cast<size_t>(height_), INT_MAX);
   dirty_last_.assign(static_cast<size_t>(height_), 0);
+  faces_.clear();
+  faced_ = false;
+  clusters_.clear();
   cursor_line_ = std::min(cursor_line_, height_);
   cursor_column_ = std::min(cursor_column_, width_);
   return true;
@@ -148,6 +212,7 @@ std::string Screen::label_line_text(int width) {
 
 void Screen::show_label_line() {
   const std::string text = label_line_text(width_);
+  forget_faces(height_, 1, width_);
   std::copy(text.begin(), text.end(),
             cells_.begin() + static_cast<std::ptrdiff_t>(height_ - 1) * width_);
   mark_dirty(height_, 1, width_);
@@ -158,6 +223,7 @@ void Screen::toggle_label_line() {
   if (label_line_on_) {
     show_label_line();
   } else {
+    forget_faces(height_, 1, width_);
     std::fill(cells_.begin() + static_cast<std::ptrdiff_t>(height_ - 1) * width_, cells_.end(),
               ' ');
     mark_dirty(height_, 1, width_);
@@ -175,6 +241,8 @@ void Screen::flush() {
   view.width = width_;
   view.height = height_;
   view.cells = cells_.data();
+  view.faces = faced_ ? faces_.data() : nullptr;
+  view.clusters = &clusters_;
   view.dirty_first = &dirty_first_;
   view.dirty_last = &dirty_last_;
   view.mark_visible = cursor_visible_;

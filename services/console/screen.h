@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cell_face.h"
 #include "platform/code_page_tables.h"
 
 namespace dbfpeek {
@@ -56,6 +57,14 @@ class Screen {
 
   // A cell outside the grid reads as a blank.
   uint8_t cell(int line, int column) const;
+  // What the cell shows when that is not its byte's glyph (a character of a
+  // decoded text); byte_face otherwise.
+  platform::CellFace face(int line, int column) const;
+  // The characters-with-marks the faces of kind cluster_face index.
+  const platform::Clusters& clusters() const { return clusters_; }
+  // The character the cell shows: its face's base character, else the
+  // byte's glyph in the code page.
+  char32_t shown_character(int line, int column) const;
   // The W bytes of one line.
   std::string line_text(int line) const;
 
@@ -63,6 +72,13 @@ class Screen {
   void put(int line, int column, uint8_t byte);
   // Bytes into consecutive cells of one line; what does not fit is dropped.
   void put_block(int line, int column, std::string_view bytes);
+  // The same, each cell with the face that shows it (`faces`: one a byte).
+  void put_faced(int line, int column, std::string_view bytes, const platform::CellFace* faces);
+  // Where a text's characters with joining marks are kept until the next
+  // clear: the index the next one gets, and room for it (false when the
+  // screen holds as many as it keeps; the character then shows alone).
+  platform::Clusters& cluster_store() { return clusters_; }
+  static constexpr std::size_t max_clusters = 1 << 16;
   // Lines 1 to H - 1 move up one line; line H - 1 becomes blank; line H stays.
   void scroll_print_area();
   // Every cell blank (line H shows the label line when it is switched on).
@@ -104,12 +120,21 @@ class Screen {
  private:
   bool inside(int line, int column) const;
   void mark_dirty(int line, int first, int last);
+  // Before cells first..last of a line are written: a wide character that
+  // only half lies in them loses its other half too (it shows a blank), and
+  // their faces are forgotten.
+  void forget_faces(int line, int first, int last);
   void show_label_line();
 
   int width_;
   int height_;
   platform::Display* display_;
   std::vector<uint8_t> cells_;
+  // One face a cell, made at the first faced write (a table shown byte by
+  // byte never has one); `faced_`: some face is not byte_face.
+  std::vector<platform::CellFace> faces_;
+  bool faced_ = false;
+  platform::Clusters clusters_;
   std::vector<int> dirty_first_;
   std::vector<int> dirty_last_;
   bool cursor_visible_ = false;

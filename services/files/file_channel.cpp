@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "platform/file_system.h"
 #include "services/files/host_errors.h"
 #include "services/files/host_path.h"
 #include "services/files/name_rules.h"
+#include "services/files/sidecar.h"
 #include "services/files/viewer_error.h"
 
 namespace dbfpeek {
@@ -54,7 +56,7 @@ void release(platform::FileSystem& fs, int fd) {
 // Finds, checks and opens the table's host file for reading only; never
 // creates it. Returns the descriptor.
 int open_host_file(platform::FileSystem& fs, const QualifiedName& name, OpenPurpose purpose,
-                   EntryMemo& memo) {
+                   EntryMemo& memo, std::string* opened = nullptr) {
   std::string path = resolve_host_path(name, fs, purpose, &memo);
   FileStatus st;
   int r = retry_interrupted([&] { return fs.status(path, st); });
@@ -69,6 +71,7 @@ int open_host_file(platform::FileSystem& fs, const QualifiedName& name, OpenPurp
     if (r < 0) raise_error(open_failure_code(-r, purpose));
     require_regular(st);
   }
+  if (opened) *opened = std::move(path);
   return fd;
 }
 
@@ -111,8 +114,13 @@ void FileChannel::open_binary(const Text& name) {
   QualifiedName q = qualify(fs_, name);
   if (is_open()) raise_error(ErrorCode::file_already_open);
   if (q.device) raise_error(ErrorCode::device_unavailable);
-  fd_ = open_host_file(fs_, q, OpenPurpose::byte_access, memo_);
+  fd_ = open_host_file(fs_, q, OpenPurpose::byte_access, memo_, &host_path_);
   position_ = 0;
+}
+
+std::optional<std::string> FileChannel::sidecar_text(std::string_view extension) const {
+  if (host_path_.empty()) return std::nullopt;
+  return read_sidecar(fs_, host_path_, extension);
 }
 
 void FileChannel::refuse_seek() const {

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/file_system.h"
 #include "services/files/host_path.h"
@@ -48,6 +50,11 @@ class FileChannel {
   void close();
 
   bool is_open() const;
+  // The host path the open table was found at (empty before an open): where
+  // its sidecars are looked for.
+  const std::string& host_path() const { return host_path_; }
+  // The text of the open table's sidecar with this extension (read_sidecar).
+  std::optional<std::string> sidecar_text(std::string_view extension) const;
 
  private:
   // One read through the file system: straight to the host's call when the
@@ -69,6 +76,7 @@ class FileChannel {
   EntryMemo memo_;
   int fd_ = -1;
   int64_t position_ = 0;  // 0-based offset of the next read
+  std::string host_path_;
 };
 
 }  // namespace dbfpeek

@@ -61,6 +61,17 @@ Viewport viewport(const PtySession& term, const Console& console, const Screen& 
   return v;
 }
 
+// What the terminal is to show for a grid cell: its face's character (the
+// second cell of a wide one, or a blank where the terminal's last column
+// leaves no room for it), else its byte's glyph.
+char32_t expected_character(const Screen& screen, int line, int column, int shown_columns) {
+  const platform::CellFace face = screen.face(line, column);
+  if (face == platform::byte_face) return testing::cp437_code_point(screen.cell(line, column));
+  if (platform::is_wide_tail(face)) return PtySession::wide_continuation;
+  if (platform::is_wide(face) && column >= shown_columns) return U' ';
+  return platform::base_character(face, &screen.clusters());
+}
+
 // The first difference between the emulator and the grid, or "". Cells of
 // the terminal beyond the grid are blank.
 std::string difference(const PtySession& term, const Console& console, const Screen& screen) {
@@ -69,7 +80,7 @@ std::string difference(const PtySession& term, const Console& console, const Scr
     for (int column = 1; column <= term.columns(); ++column) {
       const bool on_grid = row <= v.lines && column <= v.columns;
       const char32_t want =
-          on_grid ? testing::cp437_code_point(screen.cell(v.top + row - 1, column)) : U' ';
+          on_grid ? expected_character(screen, v.top + row - 1, column, v.columns) : U' ';
       const char32_t got = term.cell_char(row, column);
       if (want != got) {
         return "cell " + std::to_string(row) + "," + std::to_string(column) + " (grid from line " +

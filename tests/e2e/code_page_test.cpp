@@ -87,8 +87,9 @@ TEST_F(CodePages, DriverZeroShowsCodePage437) {
   ASSERT_TRUE(run.wait_exit());
 }
 
-TEST_F(CodePages, MultiByteAndUnknownDriversShowCodePage437) {
-  for (const uint8_t driver : {0x13, 0x4D, 0x7B, 0x68, 0xFF}) {
+// Kamenicky (0x68) and Mazovia (0x69) have no table; 0xFF names nothing.
+TEST_F(CodePages, UnknownDriversShowCodePage437) {
+  for (const uint8_t driver : {0x68, 0x69, 0xFF}) {
     dir.write("PLACE.DBF", build_table(place_table(driver)));
     PtySession run(options("PLACE"));
     EXPECT_EQ(record_row(run), "LUGAR      Alto da Naτπo") << int{driver};

@@ -355,7 +355,16 @@ char32_t PtySession::cell_char(int line, int column) const {
   VTermScreenCell cell{};
   VTermPos pos{line - 1, column - 1};
   if (!vterm_screen_get_cell(screen_, pos, &cell)) return U' ';
-  return cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
+  if (cell.chars[0] == 0) return U' ';
+  // libvterm marks the second cell of a wide character so.
+  if (cell.chars[0] == static_cast<uint32_t>(-1)) return wide_continuation;
+  return static_cast<char32_t>(cell.chars[0]);
+}
+
+int PtySession::cell_width(int line, int column) const {
+  VTermScreenCell cell{};
+  if (!vterm_screen_get_cell(screen_, VTermPos{line - 1, column - 1}, &cell)) return 1;
+  return cell.chars[0] == static_cast<uint32_t>(-1) ? 0 : cell.width;
 }
 
 int PtySession::cell_byte(int line, int column) const {
@@ -365,7 +374,8 @@ int PtySession::cell_byte(int line, int column) const {
 std::string PtySession::row_text(int line) const {
   std::string text;
   for (int column = 1; column <= columns_; ++column) {
-    platform::append_utf8(text, cell_char(line, column));
+    const char32_t c = cell_char(line, column);
+    if (c != wide_continuation) platform::append_utf8(text, c);
   }
   return text;
 }

@@ -106,11 +106,18 @@ class PtySession {
   // The screen as the emulator shows it.
   int rows() const { return rows_; }
   int columns() const { return columns_; }
-  char32_t cell_char(int line, int column) const;  // a blank for an empty cell
+  // A blank for an empty cell; wide_continuation for the second cell of a
+  // wide character.
+  char32_t cell_char(int line, int column) const;
+  static constexpr char32_t wide_continuation = 0xFFFFFFFF;
+  // The cells the character there takes: 1, 2 for a wide one, 0 for the
+  // second cell of a wide one.
+  int cell_width(int line, int column) const;
   // The cell mapped back to the byte of code page 437 whose glyph it shows
   // (-1 when none does; 32 for a blank).
   int cell_byte(int line, int column) const;
-  std::string row_text(int line) const;   // UTF-8, trailing blanks kept
+  // UTF-8, trailing blanks kept, a wide character once for its two cells.
+  std::string row_text(int line) const;
   std::string row_bytes(int line) const;  // code page 437 bytes ('?' for none)
   std::string screen_text() const;        // all rows, '\n' after each
   // True when some cell has a colour or attribute other than the default.

@@ -1,0 +1,24 @@
+// A table's sidecar: a small file of the same base name beside it (a
+// shapefile's `.cpg`, which names the character set of its table), its
+// extension in any case.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace dbfpeek {
+
+// A sidecar holds a name of a few bytes; no more than this is read of one.
+inline constexpr std::size_t max_sidecar_bytes = 1024;
+
+// The text of the sidecar with extension `extension` (lower case, no period)
+// of the host file `table_path`; nothing when there is none, or it is not a
+// regular file or cannot be read. It never raises: a sidecar only adds to
+// what the table says.
+std::optional<std::string> read_sidecar(platform::FileSystem& fs, const std::string& table_path,
+                                        std::string_view extension);
+
+}  // namespace dbfpeek
