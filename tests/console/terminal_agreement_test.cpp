@@ -282,6 +282,35 @@ TEST(TerminalGlyphs, EveryByteIsShownAsItsGlyphAndNeverActs) {
   expect_nothing_else_changed(term);
 }
 
+// Decoded text on the terminal: a wide character drawn once over its two
+// cells, the cell a wide character cannot take at the right edge left blank,
+// a mark joined to its character, and a text broken across lines, cell for
+// cell as the grid holds them.
+TEST(TerminalGlyphs, DecodedTextShowsAsTheGridHoldsIt) {
+  const std::string wide = "\xe5\x8c\x97";  // 北
+  const std::string texts[] = {
+      std::string(79, 'x') + wide + "y",
+      std::string(78, 'x') + wide + wide + "y",
+      "e\xcc\x81 " + wide + std::string(100, 'z') + wide + wide,
+  };
+  for (const std::string& text : texts) {
+    PtyOptions options;
+    options.argv = {DBFPEEK_CONSOLE_DRIVER, "text", text, "normal"};
+    PtySession term(options);
+    ASSERT_TRUE(term.wait_exit());
+    Screen screen(80, 25);
+    Console console(screen, nullptr, 1, 1);
+    console.print_text(text, PrintEnd::new_line);
+    for (int line = 1; line <= 24; ++line) {
+      for (int column = 1; column <= 80; ++column) {
+        EXPECT_EQ(term.cell_char(line, column), expected_character(screen, line, column, 80))
+            << line << "," << column;
+      }
+    }
+    expect_nothing_else_changed(term);
+  }
+}
+
 TEST(TerminalGlyphs, AsciiLocaleGetsPrintableStandIns) {
   PtyOptions options;
   options.argv = {DBFPEEK_CONSOLE_DRIVER, "text", "\x01\xc9\xcd\xbb\x82\xe1", "normal"};
