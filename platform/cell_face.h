@@ -29,8 +29,12 @@ inline constexpr CellFace face_value_mask = 0x0FFFFFFFu;
 // Characters with the marks that join them, each the base character first.
 using Clusters = std::vector<std::u32string>;
 
-inline constexpr bool is_wide_tail(CellFace face) { return face == wide_tail_face; }
-inline constexpr bool is_wide(CellFace face) { return (face & wide_face) != 0 && face != wide_tail_face; }
+inline constexpr bool is_wide_tail(CellFace face) {
+  return face == wide_tail_face;
+}
+inline constexpr bool is_wide(CellFace face) {
+  return (face & wide_face) != 0 && face != wide_tail_face;
+}
 inline constexpr CellFace face_of_character(char32_t c, bool wide) {
   return character_face | (wide ? wide_face : 0) | static_cast<CellFace>(c);
 }

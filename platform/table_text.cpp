@@ -13,7 +13,9 @@ namespace {
 
 constexpr char32_t replacement = 0xFFFD;
 
-iconv_t invalid_converter() { return reinterpret_cast<iconv_t>(-1); }
+iconv_t invalid_converter() {
+  return reinterpret_cast<iconv_t>(-1);
+}
 
 // UTF-32 in the host's own byte order, read as char32_t.
 constexpr const char* code_points =
@@ -70,13 +72,41 @@ char32_t shown_character(char32_t c) {
 bool looks_like_utf8(std::string_view text) {
   bool multi = false;
   for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<uint8_t>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     const int n = sequence_at(text, i);
     if (n == 0) return false;
-    if (n < 0) return multi || i > 0;  // cut short at the end
-    multi |= n > 1;
+    if (n < 0) break;  // cut short at the end
+    multi = true;
     i += static_cast<std::size_t>(n);
   }
   return multi;
+}
+
+// A text that looks_like_utf8: each sequence is valid, but the last may be
+// cut short (one U+FFFD a byte of it).
+void decode_valid_utf8(std::string_view text, std::u32string& out) {
+  const auto* b = reinterpret_cast<const uint8_t*>(text.data());
+  const std::size_t size = text.size();
+  for (std::size_t i = 0; i < size;) {
+    const uint8_t b0 = b[i];
+    if (b0 < 0x80) {
+      out += b0;
+      ++i;
+      continue;
+    }
+    const std::size_t n = b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : 4;
+    if (i + n > size) {
+      out.append(size - i, replacement);
+      return;
+    }
+    char32_t c = n == 2 ? b0 & 0x1F : n == 3 ? b0 & 0x0F : b0 & 0x07;
+    for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (b[i + k] & 0x3F);
+    out += shown_character(c);
+    i += n;
+  }
 }
 
 void decode_utf8(std::string_view text, std::u32string& out) {
@@ -119,19 +149,67 @@ TextDecoder::~TextDecoder() = default;
 void TextDecoder::select(const TextCharset& charset) {
   converter_.reset();
   charset_ = charset;
-  if (charset.form != TextForm::converted) return;
-  converter_ = std::make_unique<Converter>(charset.converter);
-  if (converter_->cd == invalid_converter()) {
-    converter_.reset();
-    charset_ = TextCharset{};
+  if (charset.form == TextForm::converted) {
+    converter_ = std::make_unique<Converter>(charset.converter);
+    if (converter_->cd == invalid_converter()) {
+      converter_.reset();
+      charset_ = TextCharset{};
+    }
   }
+  decodes_any_ = charset_.form != TextForm::page || charset_.detect_utf8;
+}
+
+bool TextDecoder::decode_item(std::string_view text, std::u32string& out) {
+  if (!decodes_any_ || !has_high_byte(text)) return false;
+  out.clear();
+  switch (charset_.form) {
+    case TextForm::converted:
+      decode_converted(text, out);
+      return true;
+    case TextForm::utf8:
+      decode_utf8(text, out);
+      return true;
+    case TextForm::page:
+      break;
+  }
+  // Detection: decoded while it is checked, in one pass. A text with a byte
+  // above 127 that is valid UTF-8 holds a multi-byte sequence.
+  bool multi = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b0 = static_cast<uint8_t>(text[i]);
+    if (b0 < 0x80) {
+      out += b0;
+      ++i;
+      continue;
+    }
+    const int n = sequence_at(text, i);
+    if (n == 0) return false;
+    if (n < 0) {
+      out.append(text.size() - i, replacement);  // cut short at the end
+      break;
+    }
+    char32_t c = n == 2 ? b0 & 0x1F : n == 3 ? b0 & 0x0F : b0 & 0x07;
+    for (int k = 1; k < n; ++k) c = (c << 6) | (static_cast<uint8_t>(text[i + k]) & 0x3F);
+    out += shown_character(c);
+    multi = true;
+    i += static_cast<std::size_t>(n);
+  }
+  return multi;
 }
 
 void TextDecoder::decode(std::string_view run, std::u32string& out) {
-  if (charset_.form == TextForm::converted) {
-    decode_converted(run, out);
-  } else {
-    decode_utf8(run, out);
+  switch (charset_.form) {
+    case TextForm::converted:
+      decode_converted(run, out);
+      break;
+    case TextForm::utf8:
+      decode_utf8(run, out);
+      break;
+    case TextForm::page:
+      // Only a text that looks like UTF-8 comes here, and each run of it
+      // (split at control bytes, which no sequence holds) does too.
+      decode_valid_utf8(run, out);
+      break;
   }
 }
 

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,6 +57,20 @@ bool looks_like_utf8(std::string_view text);
 // would act on or reorder text by.
 char32_t shown_character(char32_t c);
 
+// Whether a byte of the text is above 127: eight bytes at a time.
+inline bool has_high_byte(std::string_view text) {
+  constexpr uint64_t high_bits = 0x8080808080808080u;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if ((word & high_bits) != 0) return true;
+  }
+  uint8_t any = 0;
+  for (; i < text.size(); ++i) any |= static_cast<uint8_t>(text[i]);
+  return (any & 0x80) != 0;
+}
+
 class TextDecoder {
  public:
   TextDecoder();
@@ -72,12 +87,12 @@ class TextDecoder {
   // page form only a text that looks like UTF-8 (with detection on), in the
   // other forms any text with a byte above 127.
   bool decodes(std::string_view text) const {
-    if (charset_.form == TextForm::page && !charset_.detect_utf8) return false;
-    bool high = false;
-    for (const char c : text) high |= static_cast<uint8_t>(c) >= 0x80;
-    if (!high) return false;
+    if (!decodes_any_ || !has_high_byte(text)) return false;
     return charset_.form != TextForm::page || looks_like_utf8(text);
   }
+  // decodes(text), and when it does, the text's characters (as decode gives
+  // them) into `out`, in one pass over the text.
+  bool decode_item(std::string_view text, std::u32string& out);
 
   // Appends the characters of `run` (a text that decodes()) to `out`, each
   // as shown_character gives it.
@@ -87,6 +102,7 @@ class TextDecoder {
   void decode_converted(std::string_view run, std::u32string& out);
 
   TextCharset charset_;
+  bool decodes_any_ = true;  // some text can decode: not a page without detection
   struct Converter;
   std::unique_ptr<Converter> converter_;
 };
@@ -94,5 +110,8 @@ class TextDecoder {
 // Appends the characters of a UTF-8 text, each as shown_character gives it;
 // a byte that starts no valid sequence is one U+FFFD.
 void decode_utf8(std::string_view text, std::u32string& out);
+// The same for a text known to be valid UTF-8 (looks_like_utf8) but for a
+// sequence its end may cut short.
+void decode_valid_utf8(std::string_view text, std::u32string& out);
 
 }  // namespace dbfpeek::platform

@@ -107,7 +107,8 @@ TerminalCharset terminal_charset() {
 }
 
 GlyphSet::GlyphSet(TerminalCharset charset) : charset_(std::move(charset)) {
-  if (charset_.form == GlyphForm::native) native_ = std::make_unique<NativeEncoder>(charset_.codeset);
+  if (charset_.form == GlyphForm::native)
+    native_ = std::make_unique<NativeEncoder>(charset_.codeset);
   select(CodePage::cp437);
 }
 

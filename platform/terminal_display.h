@@ -101,10 +101,15 @@ class TerminalDisplay : public Display {
     return shown < unknown && glyph_class_[shown] == glyph_class_[byte];
   }
   void glyph(uint8_t byte);
-  // What a cell of the view is to show: its byte, or its face.
+  // What a cell of the view is to show: its byte, or its face. A face of a
+  // printable ASCII character (a decoded text's blanks among them) is that
+  // byte, which shows the same in every page: a cell that already shows it
+  // is not sent again.
   static uint32_t wanted(const DisplayView& view, size_t at) {
     const CellFace face = view.faces ? view.faces[at] : byte_face;
-    return face != byte_face ? face : view.cells[at];
+    if (face == byte_face) return view.cells[at];
+    const CellFace ascii = face ^ character_face;
+    return ascii >= 0x20 && ascii < 0x7F ? ascii : face;
   }
   // Sends the cells first..last of a grid line from the terminal's cursor
   // on, a wide character once over its two cells; false when the last one

@@ -1,11 +1,11 @@
 // The program's flow and its error trap.
+#include "platform/process.h"
 #include "services/console/console.h"
 #include "services/files/file_channel.h"
 #include "services/files/program_end.h"
 #include "services/files/texts.h"
 #include "services/files/viewer_error.h"
 #include "services/keyboard/keyboard_input.h"
-#include "platform/process.h"
 #include "viewer/table_charset.h"
 #include "viewer/viewer.h"
 

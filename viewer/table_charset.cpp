@@ -38,13 +38,13 @@ struct NumberedPage {
   CodePage page;
 };
 constexpr std::array<NumberedPage, 24> numbered_pages = {{
-    {437, CodePage::cp437},         {737, CodePage::cp737},      {850, CodePage::cp850},
-    {852, CodePage::cp852},         {857, CodePage::cp857},      {860, CodePage::cp860},
-    {861, CodePage::cp861},         {863, CodePage::cp863},      {865, CodePage::cp865},
-    {866, CodePage::cp866},         {874, CodePage::cp874},      {1250, CodePage::cp1250},
-    {1251, CodePage::cp1251},       {1252, CodePage::cp1252},    {1253, CodePage::cp1253},
-    {1254, CodePage::cp1254},       {1255, CodePage::cp1255},    {1256, CodePage::cp1256},
-    {1257, CodePage::cp1257},       {1258, CodePage::cp1258},    {10000, CodePage::mac_roman},
+    {437, CodePage::cp437},          {737, CodePage::cp737},        {850, CodePage::cp850},
+    {852, CodePage::cp852},          {857, CodePage::cp857},        {860, CodePage::cp860},
+    {861, CodePage::cp861},          {863, CodePage::cp863},        {865, CodePage::cp865},
+    {866, CodePage::cp866},          {874, CodePage::cp874},        {1250, CodePage::cp1250},
+    {1251, CodePage::cp1251},        {1252, CodePage::cp1252},      {1253, CodePage::cp1253},
+    {1254, CodePage::cp1254},        {1255, CodePage::cp1255},      {1256, CodePage::cp1256},
+    {1257, CodePage::cp1257},        {1258, CodePage::cp1258},      {10000, CodePage::mac_roman},
     {10007, CodePage::mac_cyrillic}, {10029, CodePage::mac_latin2}, {10006, CodePage::mac_greek},
 }};
 
@@ -67,7 +67,9 @@ constexpr int utf8_page = 65001;
 // ISO-8859-n is Windows code page 28590 + n.
 constexpr int iso_8859_pages = 28590;
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Letters lower-cased, digits kept, everything else dropped: "Windows-1252"
 // and "windows1252" are one name.
@@ -128,8 +130,7 @@ std::optional<TextCharset> charset_named(std::string_view name, bool sidecar) {
     name = trimmed(name);
     // "ANSI 1252", "OEM 866": the number is the page.
     for (const std::string_view prefix : {"ANSI ", "OEM "}) {
-      if (name.size() > prefix.size() && folded(name.substr(0, prefix.size())) ==
-                                             folded(prefix) &&
+      if (name.size() > prefix.size() && folded(name.substr(0, prefix.size())) == folded(prefix) &&
           all_digits(trimmed(name.substr(prefix.size())))) {
         name = trimmed(name.substr(prefix.size()));
       }
@@ -146,7 +147,8 @@ std::optional<TextCharset> charset_named(std::string_view name, bool sidecar) {
   // The pages there are tables of, by the names iconv and Windows give them.
   for (const std::string_view prefix : {"cp", "windows", "ibm", "ms"}) {
     if (key.size() > prefix.size() && key.compare(0, prefix.size(), prefix) == 0) {
-      if (const std::optional<int> number = number_of(std::string_view(key).substr(prefix.size()))) {
+      if (const std::optional<int> number =
+              number_of(std::string_view(key).substr(prefix.size()))) {
         for (const NumberedPage& p : numbered_pages) {
           if (p.number == *number) return TextCharset::of_page(p.page, false);
         }
@@ -154,9 +156,9 @@ std::optional<TextCharset> charset_named(std::string_view name, bool sidecar) {
     }
   }
   const std::pair<const char*, CodePage> mac_pages[] = {
-      {"macintosh", CodePage::mac_roman},   {"macroman", CodePage::mac_roman},
+      {"macintosh", CodePage::mac_roman},      {"macroman", CodePage::mac_roman},
       {"maccyrillic", CodePage::mac_cyrillic}, {"maccentraleurope", CodePage::mac_latin2},
-      {"maclatin2", CodePage::mac_latin2}, {"macgreek", CodePage::mac_greek},
+      {"maclatin2", CodePage::mac_latin2},     {"macgreek", CodePage::mac_greek},
   };
   for (const auto& [mac, page] : mac_pages) {
     if (key == mac) return TextCharset::of_page(page, false);
@@ -182,7 +184,8 @@ TableCharset decide_table_charset(const std::optional<std::string>& override_nam
     }
   }
   if (sidecar_text) {
-    if (auto named = charset_named(*sidecar_text, true)) return {std::move(*named), CharsetSource::sidecar};
+    if (auto named = charset_named(*sidecar_text, true))
+      return {std::move(*named), CharsetSource::sidecar};
   }
   const TextCharset driven = charset_of_driver(language_driver);
   const bool named = driven.form != platform::TextForm::page || driven.page != CodePage::cp437 ||

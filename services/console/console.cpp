@@ -226,15 +226,19 @@ void Console::select_table_text(const platform::TextCharset& charset) {
                                : platform::CodePage::cp437);
 }
 
+// The bytes with an action of their own split a decoded text: on the screen
+// those the cursor rules act on, on a stream those it writes by a rule and
+// the bell, which a terminal sounds.
+std::size_t Console::character_run(std::string_view text) const {
+  return stream_
+             ? plain_run(text,
+                         [](uint8_t b) { return stream_treats_specially(b) || b == control::bel; })
+             : plain_run(text, screen_acts_on);
+}
+
 void Console::write_characters(std::string_view text) {
-  // The bytes with an action of their own split the text: on the screen
-  // those the cursor rules act on, on a stream those it writes by a rule and
-  // the bell, which a terminal sounds.
-  const auto splits = [this](uint8_t b) {
-    return stream_ ? stream_treats_specially(b) || b == control::bel : screen_acts_on(b);
-  };
   while (!text.empty()) {
-    const std::size_t n = plain_run(text, splits);
+    const std::size_t n = character_run(text);
     if (n > 0) write_character_run(text.substr(0, n));
     if (n == text.size()) return;
     write_byte(static_cast<uint8_t>(text[n]));
@@ -245,6 +249,10 @@ void Console::write_characters(std::string_view text) {
 void Console::write_character_run(std::string_view run) {
   characters_.clear();
   text_.decode(run, characters_);
+  lay_out_run(run);
+}
+
+void Console::lay_out_run(std::string_view run) {
   if (stream_) {
     stream_clusters_.clear();
     lay_out_characters(characters_, run.size(), stream_column_, 0, faces_, stream_clusters_,
@@ -327,8 +335,13 @@ void Console::print_item(std::string_view text, PrintEnd end, TextBytes bytes) {
   if (!stream_) take_start();
   if (!text.empty()) {
     fit(static_cast<int>(text.size()));
-    if (shows_characters() && text_.decodes(text)) {
-      write_characters(text);
+    if (shows_characters() && text_.decode_item(text, characters_)) {
+      // A plain text is one run, its characters decoded already.
+      if (bytes == TextBytes::plain || character_run(text) == text.size()) {
+        lay_out_run(text);
+      } else {
+        write_characters(text);
+      }
     } else if (bytes == TextBytes::plain) {
       write_plain(text);
     } else {

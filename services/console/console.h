@@ -300,7 +300,12 @@ class Console {
   // A text item that decodes: the runs between the bytes with an action of
   // their own, each in the cells of its bytes; those bytes as ever.
   void write_characters(std::string_view text);
+  // The length of the first run of a decoded text that no byte with an
+  // action of its own splits.
+  std::size_t character_run(std::string_view text) const;
   void write_character_run(std::string_view run);
+  // The run's characters (characters_) into the cells of its bytes.
+  void lay_out_run(std::string_view run);
   void tab_to_column(int column);
   void print_line_items(std::string_view first, TextBytes first_bytes, std::string_view second,
                         TextBytes second_bytes);

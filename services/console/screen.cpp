@@ -45,7 +45,7 @@ char32_t Screen::shown_character(int line, int column) const {
 }
 
 void Screen::forget_faces(int line, int first, int last) {
-  if (!faced_) return;
+  if (!faced_ || !faced_lines_[line - 1]) return;
   using namespace platform;
   const size_t row = static_cast<size_t>(line - 1) * width_;
   if (first > 1 && is_wide_tail(faces_[row + first - 1]) && is_wide(faces_[row + first - 2])) {
@@ -60,13 +60,24 @@ void Screen::forget_faces(int line, int first, int last) {
             faces_.begin() + static_cast<std::ptrdiff_t>(row + last), byte_face);
 }
 
+void Screen::drop_faces(int line) {
+  if (!faced_lines_[line - 1]) return;
+  const auto row = faces_.begin() + static_cast<std::ptrdiff_t>(line - 1) * width_;
+  std::fill(row, row + width_, platform::byte_face);
+  faced_lines_[line - 1] = 0;
+}
+
 void Screen::put_faced(int line, int column, std::string_view bytes,
                        const platform::CellFace* faces) {
   if (line < 1 || line > height_ || column < 1 || column > width_ || bytes.empty()) return;
-  if (!faced_) {
+  // Made once for the grid: from then on a cleared line's faces are put
+  // back to byte_face, line by line.
+  if (faces_.empty()) {
     faces_.assign(cells_.size(), platform::byte_face);
-    faced_ = true;
+    faced_lines_.assign(static_cast<size_t>(height_), 0);
   }
+  faced_ = true;
+  faced_lines_[line - 1] = 1;
   const size_t n = std::min(bytes.size(), static_cast<size_t>(width_ - column + 1));
   forget_faces(line, column, column + static_cast<int>(n) - 1);
   put_block(line, column, bytes.substr(0, n));
@@ -76,8 +87,7 @@ void Screen::put_faced(int line, int column, std::string_view bytes,
   // blank instead (the layout never puts one there; this keeps the grid
   // whole whatever the caller gives).
   if (platform::is_wide(faces_[at + n - 1])) faces_[at + n - 1] = platform::blank_face;
-  if (platform::is_wide_tail(faces_[at]) &&
-      (column == 1 || !platform::is_wide(faces_[at - 1]))) {
+  if (platform::is_wide_tail(faces_[at]) && (column == 1 || !platform::is_wide(faces_[at - 1]))) {
     faces_[at] = platform::blank_face;
   }
 }
@@ -129,6 +139,8 @@ void Screen::scroll_print_area() {
     std::copy(f + width_, f + static_cast<std::ptrdiff_t>(area) * width_, f);
     std::fill(f + static_cast<std::ptrdiff_t>(area - 1) * width_,
               f + static_cast<std::ptrdiff_t>(area) * width_, platform::byte_face);
+    std::copy(faced_lines_.begin() + 1, faced_lines_.begin() + area, faced_lines_.begin());
+    faced_lines_[area - 1] = 0;
   }
   // The dirty columns travel with their cells; the new blank line matches
   // the blank line the display's own scroll brings in.
@@ -148,8 +160,10 @@ void Screen::clear() {
     std::fill(dirty_last_.begin(), dirty_last_.end(), 0);
     blank_ = true;
   }
-  // The faces are made anew at the next faced write.
-  faced_ = false;
+  if (faced_) {
+    for (int line = 1; line <= height_; ++line) drop_faces(line);
+    faced_ = false;
+  }
   clusters_.clear();
   if (display_) display_->cleared();
   if (label_line_on_) show_label_line();
@@ -167,6 +181,7 @@ bool Screen::take_terminal_size() {
   dirty_first_.assign(static_cast<size_t>(height_), INT_MAX);
   dirty_last_.assign(static_cast<size_t>(height_), 0);
   faces_.clear();
+  faced_lines_.clear();
   faced_ = false;
   clusters_.clear();
   cursor_line_ = std::min(cursor_line_, height_);

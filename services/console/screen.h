@@ -124,6 +124,8 @@ class Screen {
   // only half lies in them loses its other half too (it shows a blank), and
   // their faces are forgotten.
   void forget_faces(int line, int first, int last);
+  // Every cell of the line shows its byte again.
+  void drop_faces(int line);
   void show_label_line();
 
   int width_;
@@ -131,8 +133,10 @@ class Screen {
   platform::Display* display_;
   std::vector<uint8_t> cells_;
   // One face a cell, made at the first faced write (a table shown byte by
-  // byte never has one); `faced_`: some face is not byte_face.
+  // byte never has one); which lines have had a faced write since they were
+  // last blank; `faced_`: some line has.
   std::vector<platform::CellFace> faces_;
+  std::vector<uint8_t> faced_lines_;
   bool faced_ = false;
   platform::Clusters clusters_;
   std::vector<int> dirty_first_;

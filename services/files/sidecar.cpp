@@ -8,7 +8,9 @@
 namespace dbfpeek {
 namespace {
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool names_sidecar(const std::string& entry, std::string_view base, std::string_view extension) {
   if (entry.size() != base.size() + 1 + extension.size()) return false;

@@ -25,14 +25,14 @@ namespace dbfpeek::testing {
 namespace {
 
 // One text in the table's bytes of each set the tests use.
-const std::string zurich_utf8 = "Z\xc3\xbcrich";                     // Zürich
+const std::string zurich_utf8 = "Z\xc3\xbcrich";                                     // Zürich
 const std::string moskva_utf8 = "\xd0\x9c\xd0\xbe\xd1\x81\xd0\xba\xd0\xb2\xd0\xb0";  // Москва
-const std::string athina_utf8 = "\xce\x91\xce\xb8\xce\xae\xce\xbd\xce\xb1";  // Αθήνα
-const std::string beijing_utf8 = "\xe5\x8c\x97\xe4\xba\xac\xe5\xb8\x82";  // 北京市
-const std::string beijing_gbk = "\xb1\xb1\xbe\xa9\xca\xd0";               // 北京市
-const std::string tokyo_sjis = "\x93\x8c\x8b\x9e\xb6\xc0\xb6\xc5";        // 東京ｶﾀｶﾅ
-const std::string seoul_uhc = "\xbc\xad\xbf\xef";                          // 서울
-const std::string taipei_big5 = "\xa5\x78\xa5\x5f";                        // 台北
+const std::string athina_utf8 = "\xce\x91\xce\xb8\xce\xae\xce\xbd\xce\xb1";          // Αθήνα
+const std::string beijing_utf8 = "\xe5\x8c\x97\xe4\xba\xac\xe5\xb8\x82";             // 北京市
+const std::string beijing_gbk = "\xb1\xb1\xbe\xa9\xca\xd0";                          // 北京市
+const std::string tokyo_sjis = "\x93\x8c\x8b\x9e\xb6\xc0\xb6\xc5";  // 東京ｶﾀｶﾅ
+const std::string seoul_uhc = "\xbc\xad\xbf\xef";                   // 서울
+const std::string taipei_big5 = "\xa5\x78\xa5\x5f";                 // 台北
 
 TableSpec city_table(const std::string& value, uint8_t driver = 0, const std::string& name = "CITY",
                      uint8_t width = 20) {
@@ -84,21 +84,18 @@ TEST_F(TableText, EachSourceDecides) {
   };
   const Case cases[] = {
       {"UTF-8 detected under driver 0", zurich_utf8, 0, nullptr, nullptr, "Zürich"},
-      {"UTF-8 detected under a single-byte driver", moskva_utf8, 0x57, nullptr, nullptr,
-       "Москва"},
+      {"UTF-8 detected under a single-byte driver", moskva_utf8, 0x57, nullptr, nullptr, "Москва"},
       {"Greek UTF-8", athina_utf8, 0, nullptr, nullptr, "Αθήνα"},
       {"CJK UTF-8", beijing_utf8, 0, nullptr, nullptr, "北京市"},
       {"GBK by its driver", beijing_gbk, 0x4D, nullptr, nullptr, "北京市"},
-      {"Shift-JIS by its driver, half-width kana", tokyo_sjis, 0x13, nullptr, nullptr,
-       "東京ｶﾀｶﾅ"},
+      {"Shift-JIS by its driver, half-width kana", tokyo_sjis, 0x13, nullptr, nullptr, "東京ｶﾀｶﾅ"},
       {"Korean by its driver", seoul_uhc, 0x4E, nullptr, nullptr, "서울"},
       {"Big 5 by its driver", taipei_big5, 0x4F, nullptr, nullptr, "台北"},
       {"GBK bytes, nothing says so: code page 437 as ever", beijing_gbk, 0, nullptr, nullptr,
        "▒▒╛⌐╩╨"},
       {"the .cpg names GBK", beijing_gbk, 0, "CP936\r\n", nullptr, "北京市"},
       {"the .cpg over the driver byte", beijing_gbk, 0x4D, "1252", nullptr, "±±¾©ÊÐ"},
-      {"a page the .cpg names is taken as it is", zurich_utf8, 0, "ANSI 1252", nullptr,
-       "ZÃ¼rich"},
+      {"a page the .cpg names is taken as it is", zurich_utf8, 0, "ANSI 1252", nullptr, "ZÃ¼rich"},
       {"the override over the .cpg", beijing_gbk, 0, "1252", "GBK", "北京市"},
       {"an override the system does not know is passed over", beijing_gbk, 0x4D, "1252",
        "no-such-set", "±±¾©ÊÐ"},
@@ -199,10 +196,9 @@ TEST_F(TableText, LinesAndPagesAsSingleByteText) {
       }
       return row;
     };
-    const std::string waits[] = {"Press any key to continue....",
-                                 std::string(texts::list_records_prompt),
-                                 "Continue (Y(es)/N(o)/G(o) To Record Num)?",
-                                 "END OF FILE -- Press any key to exit"};
+    const std::string waits[] = {
+        "Press any key to continue....", std::string(texts::list_records_prompt),
+        "Continue (Y(es)/N(o)/G(o) To Record Num)?", "END OF FILE -- Press any key to exit"};
     std::vector<std::string> shapes;
     std::string last;
     for (int step = 0; step < 20; ++step) {
@@ -243,13 +239,18 @@ TEST_F(TableText, LinesAndPagesAsSingleByteText) {
 // Decoded C1 controls (CSI, NEL, OSC's ST) and the bidirectional overrides
 // and isolates show as stand-ins: their UTF-8 never goes to the terminal.
 TEST_F(TableText, ControlsInAValueNeverReachTheTerminal) {
-  const std::string value = "a\xc2\x9b" "2Jb\xc2\x85\xe2\x80\xae" "c\xe2\x81\xa6" "d\xc2\x9c";
+  const std::string value =
+      "a\xc2\x9b"
+      "2Jb\xc2\x85\xe2\x80\xae"
+      "c\xe2\x81\xa6"
+      "d\xc2\x9c";
   dir.write("CITY.DBF", build_table(city_table(value)));
   PtySession run(options("CITY"));
   EXPECT_EQ(record_screen(run)[1], "CITY       a\uFFFD2Jb\uFFFD\uFFFDc\uFFFDd\uFFFD");
   run.send("n");
   EXPECT_TRUE(run.wait_exit());
-  for (const std::string control : {"\xc2\x9b", "\xc2\x85", "\xe2\x80\xae", "\xe2\x81\xa6", "\xc2\x9c"}) {
+  for (const std::string control :
+       {"\xc2\x9b", "\xc2\x85", "\xe2\x80\xae", "\xe2\x81\xa6", "\xc2\x9c"}) {
     EXPECT_EQ(run.raw_output().find(control), std::string::npos);
   }
   EXPECT_EQ(first_unexpected_sequence(run.raw_output()), "");

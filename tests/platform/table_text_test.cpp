@@ -18,6 +18,7 @@ TEST(TableText, Utf8Detection) {
   EXPECT_FALSE(looks_like_utf8("\xc0\xaf"));             // overlong
   EXPECT_FALSE(looks_like_utf8("\xed\xa0\x80"));         // a surrogate
   EXPECT_FALSE(looks_like_utf8("\xe5"));                 // nothing but a cut sequence
+  EXPECT_FALSE(looks_like_utf8("Caf\xe9"));              // Windows-1252 é, a lead at the end
 }
 
 TEST(TableText, ConvertedSets) {
@@ -33,7 +34,10 @@ TEST(TableText, ConvertedSets) {
       {"CP950", "\xa5\x78\xa5\x5f", U"台北"},
       // Not valid in the set, or cut at the end: U+FFFD a byte, and the
       // text goes on after it.
-      {"CP936", "\xb1\xb1\xff" "a", U"北\uFFFDa"},
+      {"CP936",
+       "\xb1\xb1\xff"
+       "a",
+       U"北\uFFFDa"},
       {"CP936", "a\xb1", U"a\uFFFD"},
       // A C1 control a set decodes is a stand-in.
       {"ISO-8859-1", "\x9b", U"\uFFFD"},
@@ -63,7 +67,7 @@ TEST(TableText, Widths) {
   EXPECT_EQ(cell_width(U'カ'), 2);
   EXPECT_EQ(cell_width(U'ｶ'), 1);
   EXPECT_EQ(cell_width(U'서'), 2);
-  EXPECT_EQ(cell_width(U'Ａ'), 2);  // fullwidth
+  EXPECT_EQ(cell_width(U'Ａ'), 2);   // fullwidth
   EXPECT_EQ(cell_width(0x0301), 0);  // combining acute
   EXPECT_EQ(cell_width(0x00AD), 1);  // the soft hyphen takes a cell
   EXPECT_EQ(cell_width(0x1160), 0);  // a Hangul medial vowel joins
