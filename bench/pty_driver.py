@@ -1,17 +1,16 @@
 """Driving dbfpeek on a pseudo-terminal of 25 by 80: the session, and the
 measurements of screens (first screen, G, waiting, terminal bytes, opening in
 a big directory)."""
-import fcntl
 import os
-import pty
-import select
 import signal
 import statistics
-import struct
 import subprocess
-import termios
+import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                                "tools"))
+from pty_session import PtySession  # noqa: E402
 from shapes import CONTINUE, END_OF_FILE, FIRST_SCREEN, PAUSE, RECORD_PROMPT, SIZES
 
 
@@ -26,45 +25,17 @@ def rotated(items, round_index):
     return items[k:] + items[:k]
 
 
-class Session:
-    """dbfpeek on a pseudo-terminal of 25 by 80 that answers the cursor
-    position query, as a terminal emulator would."""
+class Session(PtySession):
+    """dbfpeek on a pseudo-terminal of 25 by 80 (tools/pty_session.py), with
+    the timing and the accounting of the measurements."""
 
     def __init__(self, argv, cwd):
         self.start = time.perf_counter()
-        pid, fd = pty.fork()
-        if pid == 0:
-            try:
-                fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-                os.chdir(cwd)
-                os.environ["TERM"] = "xterm-256color"
-                os.environ["LANG"] = "C.UTF-8"
-                os.execv(argv[0], argv)
-            finally:
-                os._exit(127)
-        self.pid = pid
-        self.fd = fd
-        self.data = bytearray()
-        self.open = True
+        super().__init__(argv, cwd, dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8"))
         self.rusage = None
 
     def _read(self, timeout):
-        if not self.open:
-            return False
-        ready, _, _ = select.select([self.fd], [], [], timeout)
-        if not ready:
-            return False
-        try:
-            chunk = os.read(self.fd, 65536)
-        except OSError:
-            chunk = b""
-        if not chunk:
-            self.open = False
-            return False
-        if b"\x1b[6n" in chunk:
-            os.write(self.fd, b"\x1b[1;1R")
-        self.data += chunk
-        return True
+        return self.read_chunk(timeout) is not None
 
     def until(self, marker, since=0, timeout=20.0):
         """Reads until marker appears after offset `since`; the time then."""
@@ -89,9 +60,6 @@ class Session:
     def quiet(self, seconds=0.03):
         while self._read(seconds):
             pass
-
-    def send(self, keys):
-        os.write(self.fd, keys)
 
     def peak_kb(self):
         """The high-water mark of the program's resident set so far (its own

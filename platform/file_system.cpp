@@ -48,7 +48,8 @@ int HostFileSystem::status_of(int fd, FileStatus& out) {
 }
 
 int64_t HostFileSystem::read_at(int fd, char* buffer, std::size_t n, int64_t offset) {
-  return host_read_at(fd, buffer, n, offset);
+  const ssize_t k = ::pread(fd, buffer, n, static_cast<off_t>(offset));
+  return k >= 0 ? static_cast<int64_t>(k) : -errno;
 }
 
 int HostFileSystem::close(int fd) {

@@ -4,9 +4,6 @@
 // and retries nothing (EINTR included), so the caller decides.
 #pragma once
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -66,12 +63,5 @@ class HostFileSystem : public FileSystem {
 
 // The one real host file system of the process.
 HostFileSystem& host_file_system();
-
-// What HostFileSystem::read_at does, without the interface, made in place:
-// for a caller that knows it is on the real host (host_file_system()).
-inline int64_t host_read_at(int fd, char* buffer, std::size_t n, int64_t offset) {
-  const ssize_t k = ::pread(fd, buffer, n, static_cast<off_t>(offset));
-  return k >= 0 ? static_cast<int64_t>(k) : -errno;
-}
 
 }  // namespace dbfpeek::platform

@@ -2,11 +2,8 @@
 // of a redirected standard input. Knows nothing of what the keys mean.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <optional>
-
-#include "platform/signals.h"
 
 namespace dbfpeek::platform {
 
@@ -21,49 +18,17 @@ struct Key {
   bool operator==(const Key&) const = default;
 };
 
-// Bytes a source has read and holds, each one a character key, taken in
-// order with no call into the source: the common case of a key from a
-// redirected file. The source keeps next, end and offset; the offset after
-// each key taken is also published where a signal handler can give it back.
-struct HeldKeys {
-  const uint8_t* next = nullptr;  // the next byte held; none when next == end
-  const uint8_t* end = nullptr;
-  int64_t offset = 0;  // the input's offset of next
-  // Set to the offset after every key taken here (a relaxed store: the
-  // handler that reads it runs on this thread).
-  std::atomic<int64_t>* taken = nullptr;
-
-  // The next held byte, or -1 when none is held or a SIGINT waits: that is
-  // a key after the keys taken before it, which only take_key delivers.
-  int take() {
-    if (next == end || interrupt_waiting()) return -1;
-    return take_held();
-  }
-  // The next byte; one is held.
-  uint8_t take_held() {
-    const uint8_t byte = *next++;
-    taken->store(++offset, std::memory_order_relaxed);
-    return byte;
-  }
-};
+// The bytes of a redirected standard input (platform/stdin_keys.h).
+class StdinBytes;
 
 class KeySource {
  public:
   virtual ~KeySource() = default;
-  // The bytes this source holds as character keys, for a taker that wants
-  // them without a call (none: every key comes from take_key). Taking one
-  // there is the same as taking it with take_key. The address stays for the
-  // source's lifetime.
-  virtual HeldKeys* held_keys() { return nullptr; }
-  // For the key poll of a redirected input: a byte known to be waiting (in a
-  // pipe, counted by FIONREAD), read at once, which is what take_key would
-  // deliver. Else one of the answers below.
-  enum WaitingByte : int {
-    none_waiting = -1,  // nothing done: none is known to wait, or a signal waits
-    read_failed = -2,   // the read gave nothing; take_key goes on from there
-    input_ended = -3,   // the read found the end (at_end)
-  };
-  virtual int take_waiting_byte() { return none_waiting; }
+  // The bytes of a redirected standard input, for a taker that wants the
+  // next one with a plain call while it can be taken at once (none: every
+  // key comes from take_key). A byte taken there is the key take_key would
+  // have delivered. The address stays for the source's lifetime.
+  virtual StdinBytes* stdin_bytes() { return nullptr; }
   // The oldest waiting key, without waiting; nothing when none waits (or, for
   // standard input, when it has ended: see at_end).
   virtual std::optional<Key> take_key() = 0;

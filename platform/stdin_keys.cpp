@@ -20,14 +20,10 @@
 
 namespace dbfpeek::platform {
 
-StdinKeys::StdinKeys(int fd, std::function<bool()> interrupted,
-                     std::function<bool(int)> wait_readable, std::function<void()> signal_step)
-    : fd_(fd),
-      interrupted_(std::move(interrupted)),
-      wait_readable_(std::move(wait_readable)),
-      signal_step_(std::move(signal_step)) {
-  if (!interrupted_) interrupted_ = [] { return false; };
-  // Not open for reading (a terminal opened only for writing): no keys at
+StdinBytes::StdinBytes(int fd, std::function<bool(int)> wait_readable,
+                       std::function<void()> signal_step)
+    : fd_(fd), wait_readable_(std::move(wait_readable)), signal_step_(std::move(signal_step)) {
+  // Not open for reading (a terminal opened only for writing): no bytes at
   // all, as from an empty input. A wait for it would never end.
   if (!readable(fd_)) {
     at_end_ = true;
@@ -38,20 +34,20 @@ StdinKeys::StdinKeys(int fd, std::function<bool()> interrupted,
     const off_t at = ::lseek(fd_, 0, SEEK_CUR);
     if (at >= 0) {
       read_ahead_ = true;
-      held_.next = held_.end = block_.data();
-      held_.offset = at;
-      held_.taken = &arm_input_give_back(fd_, held_.offset);
+      next_ = end_ = block_.data();
+      offset_ = at;
+      taken_ = &arm_input_give_back(fd_, offset_);
     }
   }
 }
 
-StdinKeys::~StdinKeys() {
+StdinBytes::~StdinBytes() {
   if (!read_ahead_) return;
-  ::lseek(fd_, static_cast<off_t>(held_.offset), SEEK_SET);
+  ::lseek(fd_, static_cast<off_t>(offset_), SEEK_SET);
   disarm_input_give_back(fd_);
 }
 
-bool StdinKeys::key_ready() {
+bool StdinBytes::ready() {
   if (at_end_ || read_ahead_ || known_waiting_ > 0) return true;
   int waiting = 0;
   if (::ioctl(fd_, FIONREAD, &waiting) == 0 && waiting > 0) {
@@ -61,14 +57,14 @@ bool StdinKeys::key_ready() {
   return false;
 }
 
-std::optional<Key> StdinKeys::take_from_file() {
+std::optional<uint8_t> StdinBytes::take_from_file() {
   for (;;) {
-    if (held_.next != held_.end) return Key{Key::Kind::character, held_.take_held()};
+    if (next_ != end_) return take_held();
     if (signal_step_) signal_step_();
-    const ssize_t n = ::pread(fd_, block_.data(), block_.size(), static_cast<off_t>(held_.offset));
+    const ssize_t n = ::pread(fd_, block_.data(), block_.size(), static_cast<off_t>(offset_));
     if (n > 0) {
-      held_.next = block_.data();
-      held_.end = block_.data() + n;
+      next_ = block_.data();
+      end_ = block_.data() + n;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -78,49 +74,64 @@ std::optional<Key> StdinKeys::take_from_file() {
   }
 }
 
-std::optional<Key> StdinKeys::take_key() {
-  for (;;) {
-    if (interrupted_()) return Key{Key::Kind::ctrl_break, 0};
-    if (at_end_) return std::nullopt;
-    if (read_ahead_) return take_from_file();
-    if (known_waiting_ > 0) {
-      if (signal_step_) signal_step_();
-    } else if (wait_readable_ && !wait_readable_(fd_)) {
-      continue;
-    }
-    uint8_t byte = 0;
-    const ssize_t n = ::read(fd_, &byte, 1);
-    if (n == 1) {
-      if (known_waiting_ > 0) --known_waiting_;
-      return Key{Key::Kind::character, byte};
-    }
-    if (!read_goes_on(n)) return std::nullopt;
+std::optional<uint8_t> StdinBytes::take() {
+  if (at_end_) return std::nullopt;
+  if (read_ahead_) return take_from_file();
+  if (known_waiting_ > 0) {
+    if (signal_step_) signal_step_();
+  } else if (wait_readable_ && !wait_readable_(fd_)) {
+    return std::nullopt;
   }
+  return read_one();
 }
 
-bool StdinKeys::read_goes_on(ssize_t n) {
+// The read take would make, for a byte FIONREAD counted, while no SIGINT
+// (interrupt_waiting) and no other signal (signals_waiting) waits: then
+// take_key would have nothing to answer before it.
+bool StdinBytes::take_counted(uint8_t& byte) {
+  if (known_waiting_ <= 0 || interrupt_waiting() || signals_waiting()) return false;
+  const std::optional<uint8_t> read = read_one();
+  if (read) byte = *read;
+  return read.has_value();
+}
+
+std::optional<uint8_t> StdinBytes::read_one() {
+  uint8_t byte = 0;
+  const ssize_t n = ::read(fd_, &byte, 1);
+  if (n == 1) {
+    if (known_waiting_ > 0) --known_waiting_;
+    return byte;
+  }
+  after_failed_read(n);
+  return std::nullopt;
+}
+
+void StdinBytes::after_failed_read(ssize_t n) {
   known_waiting_ = 0;
-  if (n < 0 && errno == EINTR) return true;
+  if (n < 0 && errno == EINTR) return;
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
     // A non-blocking descriptor: sleep until it has a byte.
     pollfd readable{fd_, POLLIN, 0};
     ::poll(&readable, 1, -1);
-    return true;
+    return;
   }
   // The end, or a read error, which ends the input as well.
   at_end_ = true;
-  return false;
 }
 
-int StdinKeys::take_waiting_byte() {
-  if (known_waiting_ <= 0 || interrupt_waiting() || signals_waiting()) return none_waiting;
-  uint8_t byte = 0;
-  const ssize_t n = ::read(fd_, &byte, 1);
-  if (n == 1) {
-    --known_waiting_;
-    return byte;
+StdinKeys::StdinKeys(int fd, std::function<bool()> interrupted,
+                     std::function<bool(int)> wait_readable, std::function<void()> signal_step)
+    : interrupted_(std::move(interrupted)),
+      bytes_(fd, std::move(wait_readable), std::move(signal_step)) {
+  if (!interrupted_) interrupted_ = [] { return false; };
+}
+
+std::optional<Key> StdinKeys::take_key() {
+  for (;;) {
+    if (interrupted_()) return Key{Key::Kind::ctrl_break, 0};
+    if (const std::optional<uint8_t> byte = bytes_.take()) return Key{Key::Kind::character, *byte};
+    if (bytes_.at_end()) return std::nullopt;
   }
-  return read_goes_on(n) ? read_failed : input_ended;
 }
 
 }  // namespace dbfpeek::platform

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -14,67 +15,106 @@
 #include <sys/types.h>
 
 #include "platform/key_source.h"
+#include "platform/signals.h"
 
 namespace dbfpeek::platform {
 
-class StdinKeys : public KeySource {
+// The one source of a redirected input's bytes. The key poll takes the next
+// byte with take_ready, a plain call that costs a test and a store while a
+// file's block holds bytes; everything else (the block's read, the wait, the
+// signals, the end) is take's, which StdinKeys::take_key goes through.
+class StdinBytes {
+ public:
+  // `wait_readable` and `signal_step` as for StdinKeys.
+  StdinBytes(int fd, std::function<bool(int)> wait_readable, std::function<void()> signal_step);
+  // Moves a file read ahead back to just after the last byte taken.
+  ~StdinBytes();
+  StdinBytes(const StdinBytes&) = delete;
+  StdinBytes& operator=(const StdinBytes&) = delete;
+
+  // Takes the next byte into `byte` when it is there to take at once and
+  // nothing comes before it: held from a file's block while no SIGINT
+  // waits, or counted waiting in a pipe (FIONREAD) while no signal waits.
+  // False otherwise (also when that read found the end or gave nothing):
+  // take_key answers then.
+  bool take_ready(uint8_t& byte) {
+    if (next_ != end_ && !interrupt_waiting()) {
+      byte = take_held();
+      return true;
+    }
+    return take_counted(byte);
+  }
+  // The next byte, reading when none is held (this may sleep); nothing at
+  // the end (at_end), or when a signal arrived while it waited or the read
+  // must be made again, for the caller to answer first.
+  std::optional<uint8_t> take();
+  // A byte is held, the input is a file (whose reads never wait) or has
+  // ended, or the bytes waiting in a pipe or socket are known.
+  bool ready();
+  bool at_end() const { return at_end_; }
+
+ private:
+  // The next byte of the block; one is held. The offset to give back moves
+  // with it, where a signal handler finds it.
+  uint8_t take_held() {
+    const uint8_t byte = *next_++;
+    taken_->store(++offset_, std::memory_order_relaxed);
+    return byte;
+  }
+  bool take_counted(uint8_t& byte);
+  std::optional<uint8_t> take_from_file();
+  // One byte read from a pipe, a socket or a device.
+  std::optional<uint8_t> read_one();
+  // After a read that gave no byte: the end of the input, which a read
+  // error is too, or a read to make again (after an interruption, or once a
+  // non-blocking descriptor has a byte).
+  void after_failed_read(ssize_t n);
+
+  int fd_;
+  std::function<bool(int)> wait_readable_;
+  std::function<void()> signal_step_;
+  bool at_end_ = false;
+  // A regular file: read ahead with positioned reads into block_; next_ to
+  // end_ are the bytes not yet taken, offset_ the file's offset just after
+  // the last byte taken, also published in taken_ (the restore record's).
+  bool read_ahead_ = false;
+  std::array<uint8_t, 16 * 1024> block_{};
+  const uint8_t* next_ = nullptr;
+  const uint8_t* end_ = nullptr;
+  int64_t offset_ = 0;
+  std::atomic<int64_t>* taken_ = nullptr;
+  // Anything else: bytes known to be waiting (FIONREAD), not yet read.
+  int known_waiting_ = 0;
+};
+
+class StdinKeys final : public KeySource {
  public:
   // `fd` is standard input; `interrupted` takes a SIGINT that arrived, which
-  // arrives as Ctrl+Break (none: never); the keys held from a file are taken
-  // through held_keys() without asking it while no SIGINT waits
-  // (interrupt_waiting). `wait_readable(fd)`, when given, sleeps until
-  // fd has a byte or a signal arrived (then false), so that the signals are
-  // applied while the input is waited for; without it the read itself waits.
-  // `signal_step`, when given, applies the signals that arrived where a byte
-  // is taken without waiting. A descriptor not open for reading is an empty
-  // input.
+  // arrives as Ctrl+Break (none: never). `wait_readable(fd)`, when given,
+  // sleeps until fd has a byte or a signal arrived (then false), so that the
+  // signals are applied while the input is waited for; without it the read
+  // itself waits. `signal_step`, when given, applies the signals that
+  // arrived where a byte is taken without waiting. A descriptor not open for
+  // reading is an empty input.
   explicit StdinKeys(int fd = 0, std::function<bool()> interrupted = {},
                      std::function<bool(int)> wait_readable = {},
                      std::function<void()> signal_step = {});
-  // Moves a file read ahead back to just after the last key taken.
-  ~StdinKeys() override;
-  StdinKeys(const StdinKeys&) = delete;
-  StdinKeys& operator=(const StdinKeys&) = delete;
 
   // The next byte as a character key, reading when none is held (this
   // blocks until a byte or the end arrives); nothing at the end.
   std::optional<Key> take_key() override;
   // take_key does its own waiting.
   void wait() override {}
-  // A byte is held, the input is a file (whose reads never wait) or has
-  // ended, or the bytes waiting in a pipe or socket are known.
-  bool key_ready() override;
+  bool key_ready() override { return bytes_.ready(); }
   // Bytes not yet read are the rest of the input, not keys typed ahead.
   void discard() override {}
   bool redirected() const override { return true; }
-  bool at_end() const override { return at_end_; }
-  // A file's block read ahead; nothing is held from anything else.
-  HeldKeys* held_keys() override { return read_ahead_ ? &held_ : nullptr; }
-  // A byte FIONREAD counted, while no SIGINT (interrupt_waiting) and no
-  // other signal (signals_waiting) waits: neither `interrupted` nor
-  // `signal_step` has anything to answer then.
-  int take_waiting_byte() override;
+  bool at_end() const override { return bytes_.at_end(); }
+  StdinBytes* stdin_bytes() override { return &bytes_; }
 
  private:
-  std::optional<Key> take_from_file();
-  // After a read that gave no byte: true when take_key goes on (after an
-  // interruption, or once a non-blocking descriptor has a byte); false at
-  // the end of the input, which a read error is too.
-  bool read_goes_on(ssize_t n);
-
-  int fd_;
   std::function<bool()> interrupted_;
-  std::function<bool(int)> wait_readable_;
-  std::function<void()> signal_step_;
-  bool at_end_ = false;
-  // A regular file: read ahead with positioned reads into block_; held_
-  // holds the bytes of the block not yet taken, its offset is the file's
-  // offset just after the last key taken.
-  bool read_ahead_ = false;
-  std::array<uint8_t, 16 * 1024> block_{};
-  HeldKeys held_;
-  // Anything else: bytes known to be waiting (FIONREAD), not yet read.
-  int known_waiting_ = 0;
+  StdinBytes bytes_;
 };
 
 }  // namespace dbfpeek::platform

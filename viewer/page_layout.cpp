@@ -9,12 +9,14 @@
 
 namespace dbfpeek {
 
-Pager::Pager(Console& console, KeyboardInput& keyboard) : console_(console), keyboard_(keyboard) {}
+Pager::Pager(Console& console, KeyboardInput& keyboard, int16_t& line_counter)
+    : console_(console), keyboard_(keyboard), line_counter_(line_counter) {}
 
 Pager::~Pager() = default;
 
-void Pager::page_starts() {
+void Pager::page_starts(int counted) {
   top_line_ = console_.cursor_line();
+  line_counter_ = static_cast<int16_t>(counted);
 }
 
 // Tall enough for any line: a line end on its last line would scroll, and

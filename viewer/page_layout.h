@@ -41,31 +41,45 @@ inline constexpr int record_heading_lines = 1;
 
 class Pager {
  public:
-  Pager(Console& console, KeyboardInput& keyboard);
+  // `line_counter` is the count of the lines on the page, which the pager
+  // alone sets (the run's state holds it).
+  Pager(Console& console, KeyboardInput& keyboard, int16_t& line_counter);
   ~Pager();
   Pager(const Pager&) = delete;
   Pager& operator=(const Pager&) = delete;
 
-  // A page starts at the cursor: the lines already on it (a record's heading)
-  // stay on it whatever follows.
-  void page_starts();
+  // A page starts at the cursor, with `counted` lines on it already (a
+  // record's heading), which stay on it whatever follows.
+  void page_starts(int counted = 0);
+  // The screen printed `lines` more lines of the page.
+  void count_lines(std::size_t lines = 1) {
+    line_counter_ = static_cast<int16_t>(line_counter_ + static_cast<int>(lines));
+  }
 
   // Whether the page must pause before its next line, which `print(console)`
-  // prints. `counted`: the lines the page has counted so far. `last`: nothing
-  // follows the line on this page (the total and the question, the record's
-  // closing question), so no pause has to fit below it.
+  // prints. `last`: nothing follows the line on this page (the total and the
+  // question, the record's closing question), so no pause has to fit below
+  // it.
   template <typename Print>
-  bool full_before(int counted, Print&& print, bool last = false) {
-    if (counted_pages()) return counted >= full_page_lines;
+  bool full_before(Print&& print, bool last = false) {
+    if (counted_pages()) return line_counter_ >= full_page_lines;
     return !fits(measure(std::forward<Print>(print), console_.cursor_column()), last);
   }
-  // The lines a counted page still holds after the `counted` it has (0 once
-  // it is full); 0 where pages are not counted, as each line is then measured
-  // before it is printed (full_before).
-  std::size_t counted_room(int counted) {
-    return counted_pages() && counted < full_page_lines
-               ? static_cast<std::size_t>(full_page_lines - counted)
+  // The lines a counted page still holds (0 once it is full); 0 where pages
+  // are not counted, as each line is then measured before it is printed
+  // (full_before).
+  std::size_t counted_room() {
+    return counted_pages() && line_counter_ < full_page_lines
+               ? static_cast<std::size_t>(full_page_lines - line_counter_)
                : 0;
+  }
+  // One counted line of the page, printed by print(console), after the new
+  // page `new_page` makes (pausing first) when it does not fit on this one.
+  template <typename Print, typename NewPage>
+  void line(Print&& print, NewPage&& new_page) {
+    if (full_before(print)) new_page();
+    print(console_);
+    count_lines();
   }
   // The same for a line before the counting starts (the report's heading
   // lines), which a counted page never pauses before.
@@ -101,6 +115,7 @@ class Pager {
 
   Console& console_;
   KeyboardInput& keyboard_;
+  int16_t& line_counter_;
   int top_line_ = 1;
   std::unique_ptr<Screen> scratch_screen_;
   std::unique_ptr<Console> scratch_;

@@ -110,8 +110,7 @@ void Viewer::browse_records(RecordNumber start) {
   Console& c = console_;
   auto heading = [this] {
     show_record_heading();
-    state_.line_counter = record_heading_lines;
-    pager_.page_starts();
+    pager_.page_starts(record_heading_lines);
   };
   state_.current_record = start;
   state_.whole_record = 0;
@@ -203,7 +202,7 @@ void Viewer::browse_records(RecordNumber start) {
           c.print_text(field.name, PrintEnd::stay);
         }
       };
-      if (pager_.full_before(state_.line_counter, measured_line)) {
+      if (pager_.full_before(measured_line)) {
         pager_.pause();
         heading();
       }
@@ -211,16 +210,15 @@ void Viewer::browse_records(RecordNumber start) {
       // in one copy; where it cannot be (the screen route, a value byte with
       // a rule, a short body), the line by itself.
       if (line.run_end > i) {
-        const std::size_t run =
-            std::min(line.run_end - i, pager_.counted_room(state_.line_counter));
+        const std::size_t run = std::min(line.run_end - i, pager_.counted_room());
         if (run > 0 && c.print_filled(filled_lines_, line.filled, run, record.body, value_bytes)) {
           i += run;
-          state_.line_counter = static_cast<int16_t>(state_.line_counter + run);
+          pager_.count_lines(run);
           continue;
         }
       }
       field_line(c);
-      state_.line_counter = static_cast<int16_t>(state_.line_counter + 1);
+      pager_.count_lines();
       ++i;
     }
     const bool last = at_or_past_last();
@@ -232,7 +230,7 @@ void Viewer::browse_records(RecordNumber start) {
         c.print_text(texts::continue_prompt, PrintEnd::stay, TextBytes::plain);
       }
     };
-    if (pager_.full_before(state_.line_counter, closing, true)) {
+    if (pager_.full_before(closing, true)) {
       pager_.pause();
       heading();
     }

@@ -45,7 +45,6 @@ bool Viewer::show_structure() {
   Console& c = console_;
   auto new_page = [this, &c] {
     pager_.pause();
-    state_.line_counter = 0;
     c.clear_screen();
     pager_.page_starts();
   };
@@ -84,7 +83,7 @@ bool Viewer::show_structure() {
 
   heading_line([](Console& c) { c.print_text("", PrintEnd::new_line); });
   heading_line([](Console& c) { c.print_text(texts::field_heading, PrintEnd::new_line); });
-  state_.line_counter = report_heading_lines;
+  pager_.count_lines(report_heading_lines);
 
   for (int i = 1; i <= h.field_count; ++i) {
     const FieldInfo& f = state_.fields[static_cast<size_t>(i - 1)];
@@ -102,9 +101,7 @@ bool Viewer::show_structure() {
                           Text(first_code(f.index_flag) > 0 ? texts::indexed : texts::not_indexed)),
                    PrintEnd::new_line);
     };
-    if (pager_.full_before(state_.line_counter, field_line)) new_page();
-    field_line(c);
-    state_.line_counter = static_cast<int16_t>(state_.line_counter + 1);
+    pager_.line(field_line, new_page);
   }
 
   auto closing = [&h](Console& c) {
@@ -113,7 +110,7 @@ bool Viewer::show_structure() {
     c.print_text("", PrintEnd::new_line);
     c.print_text(texts::list_records_prompt, PrintEnd::stay);
   };
-  if (pager_.full_before(state_.line_counter, closing, true)) new_page();
+  if (pager_.full_before(closing, true)) new_page();
   closing(c);
   return wait_for_key(keyboard_).is(texts::yes_key);
 }

@@ -25,7 +25,7 @@ struct ViewerState {
   Text file_name;
   DbfHeader header;
   FieldTable fields;
-  int16_t line_counter = 0;
+  int16_t line_counter = 0;  // set by the Pager alone
   RecordNumber current_record = 0;
   // The exact record number once Y has stepped past the whole numbers that
   // single precision holds (16777216 and up); 0 while current_record is exact.
@@ -64,7 +64,7 @@ class Viewer {
   KeyboardInput& keyboard_;
   FileChannel& channel_;
   ViewerState state_;
-  Pager pager_{console_, keyboard_};
+  Pager pager_{console_, keyboard_, state_.line_counter};
   std::string_view current_flag_;                // the deletion flag of the record on the screen
   TextBytes flag_bytes_ = TextBytes::unchecked;  // whether it was found plain
   // Storage the browser uses again for every record: the record read, the

@@ -77,8 +77,7 @@ int open_host_file(platform::FileSystem& fs, const QualifiedName& name, OpenPurp
 
 }  // namespace
 
-FileChannel::FileChannel(platform::FileSystem& fs)
-    : fs_(fs), on_host_(&fs == &platform::host_file_system()) {}
+FileChannel::FileChannel(platform::FileSystem& fs) : fs_(fs) {}
 
 FileChannel::FileChannel() : FileChannel(platform::host_file_system()) {}
 

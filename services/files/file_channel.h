@@ -35,7 +35,8 @@ class FileChannel {
   // no new storage for each).
   void read_text(int16_t n, Text& into) {
     // The common case, decided here: an open channel, a text of that size
-    // already, and one read that delivers every byte asked for.
+    // already (a browser reading record after record into the same text),
+    // and one read that delivers every byte asked for.
     if (fd_ >= 0 && n > 0 && into.size() == static_cast<std::size_t>(n)) {
       const int64_t k = read_at(into.data(), into.size(), position_);
       if (k == n) {
@@ -57,11 +58,9 @@ class FileChannel {
   std::optional<std::string> sidecar_text(std::string_view extension) const;
 
  private:
-  // One read through the file system: straight to the host's call when the
-  // channel is on the real host, through the interface for a test double.
+  // One read through the file system, the real host's or a test's.
   int64_t read_at(char* buffer, std::size_t n, int64_t offset) {
-    return on_host_ ? platform::host_read_at(fd_, buffer, n, offset)
-                    : fs_.read_at(fd_, buffer, n, offset);
+    return fs_.read_at(fd_, buffer, n, offset);
   }
   // Why a seek is refused: a closed channel, else a position below 1.
   [[noreturn]] void refuse_seek() const;
@@ -71,7 +70,6 @@ class FileChannel {
   void finish_read_text(int16_t n, Text& into, int64_t k);
 
   platform::FileSystem& fs_;
-  bool on_host_;  // fs_ is the real host's own file system
   // The entries looked up by the existence check, for the open that follows.
   EntryMemo memo_;
   int fd_ = -1;

@@ -19,7 +19,10 @@ namespace control = platform::control;
 
 KeyboardInput::KeyboardInput(std::vector<std::string> args, Console& console,
                              platform::KeySource& keys)
-    : args_(std::move(args)), console_(console), keys_(keys, console), held_(keys_.held_keys()) {}
+    : args_(std::move(args)),
+      console_(console),
+      keys_(keys, console),
+      bytes_(keys_.stdin_bytes()) {}
 
 // The arguments joined with single blanks stand for the command line's tail.
 Text KeyboardInput::command_tail() const {
@@ -39,19 +42,12 @@ Text KeyboardInput::command_tail() const {
   return copy;
 }
 
-KeyPress KeyboardInput::poll_waiting() {
-  const int waiting = keys_.take_waiting_byte();
-  if (waiting >= 0) return KeyPress(static_cast<char>(waiting));
-  return poll_source(waiting);
-}
-
-KeyPress KeyboardInput::poll_source(int waiting) {
+KeyPress KeyboardInput::poll_source() {
   if (keys_.redirected()) {
-    if (waiting == platform::KeySource::input_ended) end_program(exit_normal);
     // What is shown goes out only when the read below may sleep: a driver
     // must see the question before it answers, but keys already there need
     // no write each.
-    if (waiting == platform::KeySource::none_waiting && !keys_.key_ready()) console_.flush();
+    if (!keys_.key_ready()) console_.flush();
     for (;;) {
       const auto key = keys_.take_key();
       if (!key) {

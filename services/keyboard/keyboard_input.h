@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/stdin_keys.h"
 #include "services/console/console.h"
 #include "services/keyboard/typed_characters.h"
 #include "services/text/text_ops.h"
@@ -46,16 +48,14 @@ class KeyboardInput {
   KeyboardInput(std::vector<std::string> args, Console& console, platform::KeySource& keys);
 
   Text command_tail() const;
-  // No key, one byte, or 0 and a scan code; never waits. A key the source
-  // holds as a byte (a redirected file's) is taken here, with no call; a
-  // byte known to be waiting (a pipe's) is read before anything else is
-  // asked of the source: nothing need be shown before either.
+  // No key, one byte, or 0 and a scan code; never waits. A byte of a
+  // redirected input that is there to take at once (a file's block read
+  // ahead, a pipe's counted byte) is taken here, with one plain call: nothing
+  // need be shown before it.
   KeyPress poll_key() {
-    if (held_ != nullptr) {
-      const int byte = held_->take();
-      if (byte >= 0) return KeyPress(static_cast<char>(byte));
-    }
-    return poll_waiting();
+    uint8_t byte = 0;
+    if (bytes_ != nullptr && bytes_->take_ready(byte)) return KeyPress(static_cast<char>(byte));
+    return poll_source();
   }
   // Sleeps until a key (or something to act on) may be waiting; poll_key
   // afterwards. Used by the waits of the program, so they cost no processor.
@@ -71,16 +71,14 @@ class KeyboardInput {
  private:
   template <typename T, typename Parse>
   T answer_cycle(const Text& prompt, Parse parse);
-  // poll_key past the held bytes: a waiting byte, else from the source
-  // (after take_waiting_byte answered `waiting`).
-  KeyPress poll_waiting();
-  KeyPress poll_source(int waiting);
+  // poll_key from the source, which may wait, apply a signal or end.
+  KeyPress poll_source();
 
   std::vector<std::string> args_;
   Console& console_;
   // The keys with typed characters turned into bytes of the screen's set.
   TypedCharacters keys_;
-  platform::HeldKeys* held_;  // the bytes the source holds as keys, if any
+  platform::StdinBytes* bytes_;  // a redirected input's bytes, if the keys are those
 };
 
 }  // namespace dbfpeek

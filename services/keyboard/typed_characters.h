@@ -22,9 +22,8 @@ class TypedCharacters : public platform::KeySource {
   void discard() override { keys_.discard(); }
   bool redirected() const override { return keys_.redirected(); }
   bool at_end() const override { return keys_.at_end(); }
-  // Held and waiting bytes are character keys, which pass unchanged.
-  platform::HeldKeys* held_keys() override { return keys_.held_keys(); }
-  int take_waiting_byte() override { return keys_.take_waiting_byte(); }
+  // A redirected input's bytes are character keys, which pass unchanged.
+  platform::StdinBytes* stdin_bytes() override { return keys_.stdin_bytes(); }
 
  private:
   platform::KeySource& keys_;

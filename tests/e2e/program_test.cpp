@@ -238,7 +238,7 @@ TEST_F(Program, LayersOwnReportWhenClosingTheTableFailsAfterTheTrap) {
   // close reports EIO: no trap is left to catch that one.
   dir.write("BAD.DBF", std::string(32, 'x'));
   PtyOptions o = options({"bad"});
-  o.env = {std::string("LD_PRELOAD=") + DBFPEEK_CLOSE_FAILS,
+  o.env = {std::string("LD_PRELOAD=") + DBFPEEK_HOST_FAULTS, "DBFPEEK_FAULT=close_fails",
            "ASAN_OPTIONS=verify_asan_link_order=0"};
   PtySession run(o);
   ASSERT_TRUE(run.wait_for_text(texts::return_to_system_prompt));
@@ -254,7 +254,7 @@ TEST_F(Program, LayersOwnReportWhenClosingTheTableFailsAfterTheTrap) {
 
 TEST_F(Program, FailedCloseAfterANormalEndIsTheTrapsLine) {
   PtyOptions o = options({"sales"});
-  o.env = {std::string("LD_PRELOAD=") + DBFPEEK_CLOSE_FAILS,
+  o.env = {std::string("LD_PRELOAD=") + DBFPEEK_HOST_FAULTS, "DBFPEEK_FAULT=close_fails",
            "ASAN_OPTIONS=verify_asan_link_order=0"};
   PtySession run(o);
   ASSERT_TRUE(run.wait_for_text(texts::list_records_prompt));

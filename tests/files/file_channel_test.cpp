@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -24,6 +25,7 @@ namespace {
 using testing::HostCall;
 using testing::raised_code;
 using testing::read_text;
+using testing::TextBefore;
 
 class Channel : public testing::FileTree {
  protected:
@@ -58,30 +60,56 @@ TEST_F(Channel, AShortHeaderBlockHoldsTheBytesTheFileHas) {
                                         std::string(12, '\0'));
 }
 
+// The working directory is the test's tree while it lives, for a channel on
+// the real host.
+class InTree {
+ public:
+  explicit InTree(const std::filesystem::path& tree) : before_(std::filesystem::current_path()) {
+    std::filesystem::current_path(tree);
+  }
+  ~InTree() { std::filesystem::current_path(before_); }
+  InTree(const InTree&) = delete;
+  InTree& operator=(const InTree&) = delete;
+
+ private:
+  std::filesystem::path before_;
+};
+
+// The same reads on the tests' host and on the real one, into an empty text
+// and into one of the size asked for.
 TEST_F(Channel, TextsAreShortOrEmptyAtTheEnd) {
-  channel.open_binary("TEN.DBF");
-  channel.seek(8);
-  EXPECT_EQ(read_text(channel, 10), "HIJ");
-  EXPECT_EQ(read_text(channel, 10), "");
-  channel.seek(1000);
-  EXPECT_EQ(read_text(channel, 1), "");
-  channel.seek(2147483647);
-  EXPECT_EQ(channel.read_block(2), std::string(2, '\0'));
-  channel.seek(1);
-  EXPECT_EQ(read_text(channel, 1), "A");
-  EXPECT_EQ(read_text(channel, 3), "BCD");
+  InTree in_tree(tree.path());
+  FileChannel on_host;
+  for (FileChannel* c : {&channel, &on_host}) {
+    for (const TextBefore before : testing::both_text_states) {
+      c->open_binary("TEN.DBF");
+      c->seek(8);
+      EXPECT_EQ(read_text(*c, 10, before), "HIJ");
+      EXPECT_EQ(read_text(*c, 10, before), "");
+      c->seek(1000);
+      EXPECT_EQ(read_text(*c, 1, before), "");
+      c->seek(2147483647);
+      EXPECT_EQ(c->read_block(2), std::string(2, '\0'));
+      c->seek(1);
+      EXPECT_EQ(read_text(*c, 1, before), "A");
+      EXPECT_EQ(read_text(*c, 3, before), "BCD");
+      c->close();
+    }
+  }
 }
 
 TEST_F(Channel, OneHostReadPerReadAndNoneForAnEmptyText) {
   channel.open_binary("TEN.DBF");
-  fs.calls.clear();
-  channel.seek(2);
-  EXPECT_EQ(read_text(channel, 0), "");
-  EXPECT_EQ(fs.calls[HostCall::read], 0);
-  EXPECT_EQ(read_text(channel, 1), "B");
-  EXPECT_EQ(read_text(channel, 4), "CDEF");
-  EXPECT_EQ(channel.read_block(2), "GH");
-  EXPECT_EQ(fs.calls[HostCall::read], 3);
+  for (const TextBefore before : testing::both_text_states) {
+    fs.calls.clear();
+    channel.seek(2);
+    EXPECT_EQ(read_text(channel, 0, before), "");
+    EXPECT_EQ(fs.calls[HostCall::read], 0);
+    EXPECT_EQ(read_text(channel, 1, before), "B");
+    EXPECT_EQ(read_text(channel, 4, before), "CDEF");
+    EXPECT_EQ(channel.read_block(2), "GH");
+    EXPECT_EQ(fs.calls[HostCall::read], 3);
+  }
 }
 
 TEST_F(Channel, RaisesForItsStatesAndArguments) {
@@ -99,6 +127,8 @@ TEST_F(Channel, RaisesForItsStatesAndArguments) {
       {"seek(0) closed", false, [](FileChannel& c) { c.seek(0); }, 52},
       {"read_block closed", false, [](FileChannel& c) { c.read_block(32); }, 52},
       {"read_text closed", false, [](FileChannel& c) { read_text(c, 1); }, 52},
+      {"read_text closed, sized text", false,
+       [](FileChannel& c) { read_text(c, 1, TextBefore::sized); }, 52},
       {"read_text(0) closed", false, [](FileChannel& c) { read_text(c, 0); }, 52},
       {"read_block(-1)", true, [](FileChannel& c) { c.read_block(-1); }, 5},
       {"read_text(-1)", true, [](FileChannel& c) { read_text(c, -1); }, 5},

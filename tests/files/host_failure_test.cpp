@@ -156,16 +156,19 @@ TEST_F(HostFailures, ReadsAndCloses) {
     } catch (const ViewerError& e) {
       EXPECT_EQ(e.code(), row.code) << "read_block errno " << row.error;
     }
-    fs.fail(HostCall::read, row.error);
-    try {
-      read_text(channel, 4);
-      ADD_FAILURE() << "read_text raised nothing for errno " << row.error;
-    } catch (const ViewerError& e) {
-      EXPECT_EQ(e.code(), row.code) << "read_text errno " << row.error;
+    for (const testing::TextBefore before : testing::both_text_states) {
+      fs.fail(HostCall::read, row.error);
+      try {
+        read_text(channel, 4, before);
+        ADD_FAILURE() << "read_text raised nothing for errno " << row.error;
+      } catch (const ViewerError& e) {
+        EXPECT_EQ(e.code(), row.code) << "read_text errno " << row.error;
+      }
+      // A failed read leaves the channel open and the position where it was.
+      EXPECT_TRUE(channel.is_open());
+      EXPECT_EQ(read_text(channel, 4, before), "2345") << row.error;
+      channel.seek(3);
     }
-    // A failed read leaves the channel open and the position where it was.
-    EXPECT_TRUE(channel.is_open());
-    EXPECT_EQ(read_text(channel, 4), "2345") << row.error;
 
     fs.fail(HostCall::close, row.error);
     try {
@@ -209,17 +212,19 @@ TEST_F(HostFailures, TextsAreReadOnAfterShortAndInterruptedReads) {
       {1, 0, 7, "6789", {6, 7, 8, 9, 10}, ""},
   };
   for (const Row& row : rows) {
-    ShortReads host;
-    host.cwd = fs.cwd;
-    host.most = row.most;
-    FileChannel channel(host);
-    channel.open_binary("DATA\\T.DBF");
-    channel.seek(row.position);
-    host.fail(HostCall::read, EINTR, row.interruptions);
-    EXPECT_EQ(read_text(channel, 6), row.text) << row.most << " " << row.position;
-    EXPECT_EQ(host.read_offsets, row.offsets) << row.most << " " << row.position;
-    // The position follows the bytes delivered.
-    EXPECT_EQ(read_text(channel, 1), row.next) << row.most << " " << row.position;
+    for (const testing::TextBefore before : testing::both_text_states) {
+      ShortReads host;
+      host.cwd = fs.cwd;
+      host.most = row.most;
+      FileChannel channel(host);
+      channel.open_binary("DATA\\T.DBF");
+      channel.seek(row.position);
+      host.fail(HostCall::read, EINTR, row.interruptions);
+      EXPECT_EQ(read_text(channel, 6, before), row.text) << row.most << " " << row.position;
+      EXPECT_EQ(host.read_offsets, row.offsets) << row.most << " " << row.position;
+      // The position follows the bytes delivered.
+      EXPECT_EQ(read_text(channel, 1, before), row.next) << row.most << " " << row.position;
+    }
   }
 }
 

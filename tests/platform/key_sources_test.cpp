@@ -201,6 +201,13 @@ TEST(StdinKeysTest, APipeIsReadOnlyAsFarAsTheKeysTaken) {
   close(fds[0]);
 }
 
+// The byte the key poll takes at once, if any.
+std::optional<uint8_t> ready_byte(StdinBytes& bytes) {
+  uint8_t byte = 0;
+  if (!bytes.take_ready(byte)) return std::nullopt;
+  return byte;
+}
+
 // The held bytes of a file are the keys take_key gives, in the same order and
 // with the same offset to give back; a SIGINT that waits is answered by
 // take_key first.
@@ -214,22 +221,22 @@ TEST(StdinKeysTest, HeldKeysOfAFileAreTakenInTurnWithTakeKey) {
   install_signal_handlers(/*sigint_is_break=*/true, /*terminal=*/false);
   {
     StdinKeys keys(fd, [] { return take_interrupt(); });
-    HeldKeys* held = keys.held_keys();
+    StdinBytes* held = keys.stdin_bytes();
     ASSERT_NE(held, nullptr);
-    EXPECT_EQ(held->take(), -1) << "nothing is read before take_key reads a block";
+    EXPECT_EQ(ready_byte(*held), std::nullopt) << "nothing is read before take_key reads a block";
     EXPECT_EQ(keys.take_key(), ch('b'));
-    EXPECT_EQ(held->take(), 'c');
+    EXPECT_EQ(ready_byte(*held), 'c');
     give_back_input_now();
     EXPECT_EQ(lseek(fd, 0, SEEK_CUR), 3);
     raise(SIGINT);
-    EXPECT_EQ(held->take(), -1) << "a SIGINT waits";
+    EXPECT_EQ(ready_byte(*held), std::nullopt) << "a SIGINT waits";
     EXPECT_EQ(keys.take_key(), ctrl_break);
-    EXPECT_EQ(held->take(), 'd');
+    EXPECT_EQ(ready_byte(*held), 'd');
     EXPECT_EQ(keys.take_key(), ch('e'));
-    EXPECT_EQ(held->take(), 'f');
+    EXPECT_EQ(ready_byte(*held), 'f');
     give_back_input_now();
     EXPECT_EQ(lseek(fd, 0, SEEK_CUR), 6);
-    EXPECT_EQ(held->take(), -1);
+    EXPECT_EQ(ready_byte(*held), std::nullopt);
     EXPECT_FALSE(keys.take_key());
     EXPECT_TRUE(keys.at_end());
     EXPECT_EQ(lseek(fd, 2, SEEK_SET), 2);  // moved meanwhile: the end puts it back
@@ -247,21 +254,23 @@ TEST(StdinKeysTest, APipesWaitingBytesAreReadAtOnce) {
   install_signal_handlers(/*sigint_is_break=*/true, /*terminal=*/false);
   {
     StdinKeys keys(fds[0], [] { return take_interrupt(); });
-    EXPECT_EQ(keys.held_keys(), nullptr);
-    EXPECT_EQ(keys.take_waiting_byte(), KeySource::none_waiting);
+    StdinBytes* bytes = keys.stdin_bytes();
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(ready_byte(*bytes), std::nullopt);
     ASSERT_EQ(write(fds[1], "xyz", 3), 3);
-    EXPECT_EQ(keys.take_waiting_byte(), KeySource::none_waiting) << "not yet counted";
+    EXPECT_EQ(ready_byte(*bytes), std::nullopt) << "not yet counted";
     EXPECT_TRUE(keys.key_ready());
-    EXPECT_EQ(keys.take_waiting_byte(), 'x');
+    EXPECT_EQ(ready_byte(*bytes), 'x');
     raise(SIGINT);
-    EXPECT_EQ(keys.take_waiting_byte(), KeySource::none_waiting);
+    EXPECT_EQ(ready_byte(*bytes), std::nullopt);
     EXPECT_EQ(keys.take_key(), ctrl_break);
-    EXPECT_EQ(keys.take_waiting_byte(), 'y');
+    EXPECT_EQ(ready_byte(*bytes), 'y');
     // Another reader takes the last byte counted: the read finds the end.
     char stolen = 0;
     ASSERT_EQ(read(fds[0], &stolen, 1), 1);
     close(fds[1]);
-    EXPECT_EQ(keys.take_waiting_byte(), KeySource::input_ended);
+    EXPECT_FALSE(keys.at_end());
+    EXPECT_EQ(ready_byte(*bytes), std::nullopt);
     EXPECT_TRUE(keys.at_end());
   }
   remove_signal_handlers();

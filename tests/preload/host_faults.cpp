@@ -13,7 +13,11 @@
 //                   are written (they start by resetting the scroll region),
 //                   before they go out;
 //   overflow_stack  the first sleep for a key (a poll without a timeout) runs
-//                   the stack out, as a deep recursion would.
+//                   the stack out, as a deep recursion would;
+//   close_fails     the second close of a file whose name ends in ".DBF" (the
+//                   table's channel; the first is the existence check's)
+//                   reports EIO, as a network file system can; the
+//                   descriptor is released all the same, as Linux does.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -34,7 +38,8 @@ enum class Fault {
   short_reads,
   raise_after_raw,
   raise_in_restore,
-  overflow_stack
+  overflow_stack,
+  close_fails
 };
 
 Fault chosen() {
@@ -46,6 +51,7 @@ Fault chosen() {
     if (std::strcmp(name, "raise_after_raw") == 0) return Fault::raise_after_raw;
     if (std::strcmp(name, "raise_in_restore") == 0) return Fault::raise_in_restore;
     if (std::strcmp(name, "overflow_stack") == 0) return Fault::overflow_stack;
+    if (std::strcmp(name, "close_fails") == 0) return Fault::close_fails;
     return Fault::none;
   }();
   return fault;
@@ -139,4 +145,18 @@ extern "C" int poll(struct pollfd* fds, nfds_t count, int timeout) {
   static const Poll real = next<Poll>("poll");
   if (chosen() == Fault::overflow_stack && timeout < 0) return descend(0);
   return real(fds, count, timeout);
+}
+
+extern "C" int close(int fd) {
+  using Close = int (*)(int);
+  static const Close real = next<Close>("close");
+  static int table_closes = 0;
+  // Asked before the close, while the descriptor still names the file.
+  const bool table = chosen() == Fault::close_fails && is_table(fd);
+  const int result = real(fd);
+  if (table && ++table_closes == 2) {
+    errno = EIO;
+    return -1;
+  }
+  return result;
 }

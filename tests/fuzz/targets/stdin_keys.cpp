@@ -30,15 +30,13 @@ int input_file() {
   return fd;
 }
 
-// Key i, taken every other time as the key poll takes it first: a held
-// byte of a file or a byte waiting in a pipe, with take_key where that
-// gives none.
+// Key i, taken every other time as the key poll takes it first: a byte
+// there to take at once (held from a file, counted in a pipe), with
+// take_key where that gives none.
 std::optional<Key> take_one(StdinKeys& keys, size_t i) {
   if (i % 2 == 1) {
-    dbfpeek::platform::HeldKeys* held = keys.held_keys();
-    const int byte = held != nullptr ? held->take() : keys.take_waiting_byte();
-    if (byte >= 0) return Key{Key::Kind::character, static_cast<uint8_t>(byte)};
-    if (byte == StdinKeys::input_ended) return std::nullopt;
+    uint8_t byte = 0;
+    if (keys.stdin_bytes()->take_ready(byte)) return Key{Key::Kind::character, byte};
   }
   return keys.take_key();
 }
