@@ -269,6 +269,25 @@ TEST_F(TableText, AsciiTerminalShowsStandInsInTheSameCells) {
   EXPECT_TRUE(run.wait_exit());
 }
 
+// A Latin-1 terminal is sent the Latin-1 byte of each character it holds,
+// and a stand-in a cell for the others. The locale is compiled for the test
+// (when the system's locale sources allow it) and found through LOCPATH.
+TEST_F(TableText, Latin1TerminalGetsItsOwnBytes) {
+  const std::string locales = (dir.path() / "locales").string();
+  const std::string make = "mkdir -p " + locales + " && localedef -i en_US -f ISO-8859-1 " +
+                           locales + "/en_US.ISO-8859-1 >/dev/null 2>&1";
+  if (std::system(make.c_str()) != 0 || access((locales + "/en_US.ISO-8859-1").c_str(), F_OK)) {
+    GTEST_SKIP() << "no ISO-8859-1 locale can be made here (localedef)";
+  }
+  dir.write("CITY.DBF", build_table(city_table(zurich_utf8 + " " + beijing_utf8)));
+  PtySession run(
+      options("CITY", {"LOCPATH=" + locales, "LANG=en_US.ISO-8859-1", "LC_ALL", "LC_CTYPE"}));
+  record_screen(run);
+  EXPECT_NE(run.raw_output().find("Z\xfcrich ??????"), std::string::npos);
+  run.send("n");
+  EXPECT_TRUE(run.wait_exit());
+}
+
 // TERM dumb writes the stream onto the terminal, its text as on the screen.
 TEST_F(TableText, DumbTerminalShowsTheCharacters) {
   dir.write("CITY.DBF", build_table(city_table(beijing_gbk, 0x4D)));

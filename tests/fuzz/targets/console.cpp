@@ -4,13 +4,14 @@
 // wrap, and line H shows nothing but the blank line or the label line. At
 // every flush (and at the end) the bytes sent to the terminal, replayed
 // through libvterm, show the grid's cells, in the glyphs of the code page
-// selected, and its cursor mark.
+// selected or as the characters of a decoded text, and its cursor mark.
 //
 // Input: size choice, start line and column, then operations, each an
 // operation byte and its arguments.
 #include <unistd.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "platform/code_pages.h"
@@ -42,8 +43,12 @@ void compare(Console& console, Screen& screen, const platform::TerminalDisplay& 
   emulator.feed(take_written(fd));
   for (int line = 1; line <= screen.height(); ++line) {
     for (int column = 1; column <= screen.width(); ++column) {
-      FUZZ_CHECK(emulator.cell(line, column) ==
-                 platform::shown_code_point(screen.code_page(), screen.cell(line, column)));
+      // The second cell of a wide character shows nothing of its own
+      // (libvterm marks it with all bits set).
+      const char32_t want = platform::is_wide_tail(screen.face(line, column))
+                                ? static_cast<char32_t>(0xFFFFFFFF)
+                                : screen.shown_character(line, column);
+      FUZZ_CHECK(emulator.cell(line, column) == want);
     }
   }
   // Until the display first sets the terminal up, its cursor is as it was.
@@ -147,8 +152,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         console.screen_line_end();
         break;
       case 14:
-        console.select_code_page(
-            static_cast<platform::CodePage>(in.byte() % platform::code_page_count));
+        // A code page alone, or a table's character set: a page with and
+        // without UTF-8 detection, UTF-8, the Asian pages by their converters.
+        if (op / 15 == 0) {
+          console.select_code_page(
+              static_cast<platform::CodePage>(in.byte() % platform::code_page_count));
+        } else {
+          using platform::TextCharset;
+          const auto page = static_cast<platform::CodePage>(in.byte() % platform::code_page_count);
+          const TextCharset charsets[] = {
+              TextCharset::of_page(page, true),
+              TextCharset::of_page(page, false),
+              TextCharset::utf8(),
+              TextCharset::converted_by("CP936"),
+              TextCharset::converted_by("CP932"),
+              TextCharset::converted_by("CP949"),
+              TextCharset::converted_by("CP950"),
+              TextCharset::converted_by("ISO-2022-JP"),
+          };
+          console.select_table_text(charsets[(op / 15) % std::size(charsets)]);
+        }
         break;
     }
     check_grid(console, screen);
