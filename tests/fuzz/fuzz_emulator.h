@@ -4,7 +4,10 @@
 
 #include <vterm.h>
 
+#include <map>
 #include <string>
+
+#include "platform/code_pages.h"
 
 namespace dbfpeek::fuzz {
 
@@ -33,6 +36,25 @@ class Emulator {
     VTermScreenCell c{};
     vterm_screen_get_cell(screen_, VTermPos{line - 1, column - 1}, &c);
     return c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]);
+  }
+  // How many cells libvterm gives a character after a letter: 0 when it
+  // joins it, 1 or 2. Its tables are older than the program's (Unicode 14):
+  // where the two differ a terminal of such tables shows the line otherwise,
+  // which no display can help.
+  static int width_of(char32_t c) {
+    static std::map<char32_t, int> known;
+    const auto at = known.find(c);
+    if (at != known.end()) return at->second;
+    VTerm* probe = vterm_new(2, 10);
+    vterm_set_utf8(probe, 1);
+    vterm_screen_reset(vterm_obtain_screen(probe), 1);
+    std::string bytes = "a";
+    platform::append_utf8(bytes, c);
+    vterm_input_write(probe, bytes.data(), bytes.size());
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(probe), &pos);
+    vterm_free(probe);
+    return known[c] = pos.col - 1;
   }
   bool visible() const { return visible_; }
   void cursor(int& line, int& column) const {

@@ -37,11 +37,30 @@ int output_file() {
   return fd;
 }
 
+// Whether libvterm measures every decoded character of the line as the
+// program does; a line where it does not is not compared.
+bool widths_agree(const Screen& screen, int line) {
+  for (int column = 1; column <= screen.width(); ++column) {
+    const platform::CellFace face = screen.face(line, column);
+    if (face == platform::byte_face || platform::is_wide_tail(face)) continue;
+    std::u32string characters(1, platform::base_character(face, &screen.clusters()));
+    if ((face & platform::cluster_face) != 0) {
+      characters = screen.clusters()[face & platform::face_value_mask];
+    }
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+      const int want = i > 0 ? 0 : platform::is_wide(face) ? 2 : 1;
+      if (Emulator::width_of(characters[i]) != want) return false;
+    }
+  }
+  return true;
+}
+
 void compare(Console& console, Screen& screen, const platform::TerminalDisplay& display,
              Emulator& emulator, int fd) {
   console.flush();
   emulator.feed(take_written(fd));
   for (int line = 1; line <= screen.height(); ++line) {
+    if (!widths_agree(screen, line)) continue;
     for (int column = 1; column <= screen.width(); ++column) {
       // The second cell of a wide character shows nothing of its own
       // (libvterm marks it with all bits set).
