@@ -159,8 +159,7 @@ void TextDecoder::select(const TextCharset& charset) {
   decodes_any_ = charset_.form != TextForm::page || charset_.detect_utf8;
 }
 
-bool TextDecoder::decode_item(std::string_view text, std::u32string& out) {
-  if (!decodes_any_ || !has_high_byte(text)) return false;
+bool TextDecoder::decode_high_item(std::string_view text, std::u32string& out) {
   out.clear();
   switch (charset_.form) {
     case TextForm::converted:

@@ -91,8 +91,11 @@ class TextDecoder {
     return charset_.form != TextForm::page || looks_like_utf8(text);
   }
   // decodes(text), and when it does, the text's characters (as decode gives
-  // them) into `out`, in one pass over the text.
-  bool decode_item(std::string_view text, std::u32string& out);
+  // them) into `out`, in one pass over the text. The look for a byte above
+  // 127, which every text of plain ASCII fails, is made in line.
+  bool decode_item(std::string_view text, std::u32string& out) {
+    return decodes_any_ && has_high_byte(text) && decode_high_item(text, out);
+  }
 
   // Appends the characters of `run` (a text that decodes()) to `out`, each
   // as shown_character gives it.
@@ -100,6 +103,7 @@ class TextDecoder {
 
  private:
   void decode_converted(std::string_view run, std::u32string& out);
+  bool decode_high_item(std::string_view text, std::u32string& out);
 
   TextCharset charset_;
   bool decodes_any_ = true;  // some text can decode: not a page without detection

@@ -70,6 +70,7 @@ void TerminalDisplay::adopt_grid(int width, int height) {
   width_ = width;
   height_ = height;
   shadow_.assign(static_cast<size_t>(width) * height, unknown);
+  shadow_faced_ = false;
   last_cells_.assign(static_cast<size_t>(width) * height, ' ');
 }
 
@@ -196,6 +197,7 @@ void TerminalDisplay::send_cells(const DisplayView& view, int line, int first, i
       continue;
     }
     const CellFace face = want;
+    shadow_faced_ = true;
     if (is_wide_tail(face) && glyphs_.draws_wide()) {
       // Its character went out with the cell before; one that stands
       // outside the view leaves a blank.
@@ -217,8 +219,10 @@ void TerminalDisplay::send_line(int line, int first, int last, const DisplayView
   last = std::min({last, width_, left_ + cols_ - 1});
   first = std::max(first, left_);
   const size_t row = static_cast<size_t>(line - 1) * width_;
+  // (Only a grid or a terminal with decoded text has wide characters.)
+  const bool faced = view.faces != nullptr || shadow_faced_;
   const auto tail_at = [&](int c) {
-    return c >= 1 && c <= width_ &&
+    return faced && c >= 1 && c <= width_ &&
            (is_wide_tail(wanted(view, row + c - 1)) || shadow_[row + c - 1] == wide_tail_face);
   };
   int column = first;
@@ -267,6 +271,7 @@ void TerminalDisplay::repaint_all(const DisplayView& view) {
   at_line_ = 1;
   at_column_ = 1;
   std::fill(shadow_.begin(), shadow_.end(), static_cast<uint32_t>(' '));
+  shadow_faced_ = false;
   for (int line = 1; line <= height_; ++line) send_line(line, 1, width_, view);
   pending_clear_ = false;
   pending_scrolls_ = 0;
@@ -278,6 +283,7 @@ void TerminalDisplay::apply_scrolls() {
     at_line_ = 1;
     at_column_ = 1;
     std::fill(shadow_.begin(), shadow_.end(), static_cast<uint32_t>(' '));
+    shadow_faced_ = false;
     pending_clear_ = false;
   }
   if (pending_scrolls_ == 0) return;

@@ -141,6 +141,7 @@ class TerminalDisplay : public Display {
   int left_ = 1;             // and its first grid column
   int region_bottom_ = -1;   // the scroll region set: -1 unknown, 0 none
   std::vector<uint32_t> shadow_;
+  bool shadow_faced_ = false;  // the shadow may hold a face (since its last fill)
   std::vector<uint8_t> last_cells_;
   std::vector<CellFace> last_faces_;  // empty when the last view had none
   Clusters last_clusters_;

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/code_pages.h"
+#include "platform/terminal_charset.h"
 #include "platform/terminal_display.h"
 #include "platform/terminal_tty.h"
 #include "services/console/console.h"
@@ -73,6 +74,42 @@ char32_t expected_glyph(GlyphForm form, platform::CodePage page, uint8_t byte) {
     return shown;
   }
   return static_cast<unsigned char>(platform::ascii_stand_in(page, byte));
+}
+
+// What a terminal of the form shows for grid cell (l, c) of a viewport whose
+// columns run from `left` for `width`: the byte's glyph, or its face's. A
+// wide character is drawn once over its two cells on a UTF-8 terminal, and
+// a blank where the viewport cuts it; elsewhere each cell gets its own.
+char32_t expected_cell(GlyphForm form, const Screen& screen, int l, int c, int left, int width) {
+  const platform::CellFace face = screen.face(l, c);
+  if (face == platform::byte_face) return expected_glyph(form, screen.code_page(), screen.cell(l, c));
+  if (platform::is_wide_tail(face)) {
+    if (form != GlyphForm::utf8) return U'?';
+    return c == left ? U' ' : static_cast<char32_t>(0xFFFFFFFF);
+  }
+  const char32_t base = platform::base_character(face, &screen.clusters());
+  if (form == GlyphForm::utf8) return platform::is_wide(face) && c == left + width - 1 ? U' ' : base;
+  if (form == GlyphForm::native && base >= 0xA0 && base <= 0xFF) return base;
+  return static_cast<unsigned char>(platform::ascii_stand_in_for(base));
+}
+
+// Whether libvterm measures every decoded character of a grid line as the
+// program does: a line where it does not is taken as shown, since a
+// terminal of such tables lays it out otherwise and no display can help.
+bool widths_agree(const Screen& screen, int line) {
+  for (int column = 1; column <= screen.width(); ++column) {
+    const platform::CellFace face = screen.face(line, column);
+    if (face == platform::byte_face || platform::is_wide_tail(face)) continue;
+    std::u32string characters(1, platform::base_character(face, &screen.clusters()));
+    if ((face & platform::cluster_face) != 0) {
+      characters = screen.clusters()[face & platform::face_value_mask];
+    }
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+      const int want = i > 0 ? 0 : platform::is_wide(face) ? 2 : 1;
+      if (Emulator::width_of(characters[i]) != want) return false;
+    }
+  }
+  return true;
 }
 
 // The bytes as a UTF-8 terminal takes them: ISO-8859-1's bytes 160 to 255
@@ -125,10 +162,12 @@ void compare(Run& run) {
                                          std::max(run.columns, 1) + 1)
                        : 1;
   std::vector<std::u32string> grid(static_cast<size_t>(height));
+  std::vector<bool> agreed(static_cast<size_t>(height));
   for (int l = 1; l <= height; ++l) {
     for (int c = left; c < left + width; ++c) {
-      grid[l - 1] += expected_glyph(run.form, screen.code_page(), screen.cell(l, c));
+      grid[l - 1] += expected_cell(run.form, screen, l, c, left, width);
     }
+    agreed[l - 1] = run.form != GlyphForm::utf8 || widths_agree(screen, l);
   }
   // Line H is never the one waited on: a mark there counts as on the line
   // above it.
@@ -143,7 +182,7 @@ void compare(Run& run) {
     if (height > run.rows && (waited_on < top || waited_on > top + run.rows - 1)) continue;
     bool same = true;
     for (int r = 1; r <= run.rows && top + r - 1 <= height && same; ++r) {
-      same = shown[r - 1] == grid[top + r - 2];
+      same = shown[r - 1] == grid[top + r - 2] || !agreed[top + r - 2];
     }
     if (!same) continue;
     const int mark_row = screen.cursor_mark_line() - top + 1;
