@@ -19,6 +19,7 @@
 #include "platform/terminal_tty.h"
 #include "services/console/console.h"
 #include "services/console/screen.h"
+#include "tests/fuzz/decoded_widths.h"
 #include "tests/fuzz/fuzz_emulator.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -37,30 +38,12 @@ int output_file() {
   return fd;
 }
 
-// Whether libvterm measures every decoded character of the line as the
-// program does; a line where it does not is not compared.
-bool widths_agree(const Screen& screen, int line) {
-  for (int column = 1; column <= screen.width(); ++column) {
-    const platform::CellFace face = screen.face(line, column);
-    if (face == platform::byte_face || platform::is_wide_tail(face)) continue;
-    std::u32string characters(1, platform::base_character(face, &screen.clusters()));
-    if ((face & platform::cluster_face) != 0) {
-      characters = screen.clusters()[face & platform::face_value_mask];
-    }
-    for (std::size_t i = 0; i < characters.size(); ++i) {
-      const int want = i > 0 ? 0 : platform::is_wide(face) ? 2 : 1;
-      if (Emulator::width_of(characters[i]) != want) return false;
-    }
-  }
-  return true;
-}
-
 void compare(Console& console, Screen& screen, const platform::TerminalDisplay& display,
-             Emulator& emulator, int fd) {
+             Emulator& emulator, int fd, DecodedWidths& widths) {
   console.flush();
   emulator.feed(take_written(fd));
-  for (int line = 1; line <= screen.height(); ++line) {
-    if (!widths_agree(screen, line)) continue;
+  const bool cells = widths.agree(screen);
+  for (int line = 1; line <= screen.height() && cells; ++line) {
     for (int column = 1; column <= screen.width(); ++column) {
       // The second cell of a wide character shows nothing of its own
       // (libvterm marks it with all bits set).
@@ -100,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace dbfpeek;
   using namespace dbfpeek::fuzz;
   InputReader in(data, size);
+  DecodedWidths widths;
   const Size s = sizes[in.byte() % std::size(sizes)];
   const int start_line = 1 + in.byte() % s.height;
   const int start_column = 1 + in.byte() % s.width;
@@ -159,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         console.bell();
         break;
       case 11:
-        compare(console, screen, display, emulator, fd);
+        compare(console, screen, display, emulator, fd, widths);
         break;
       case 12: {
         const int line = 1 + in.byte() % (s.height - 1);
@@ -195,6 +179,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     check_grid(console, screen);
   }
-  compare(console, screen, display, emulator, fd);
+  compare(console, screen, display, emulator, fd, widths);
   return 0;
 }

@@ -32,6 +32,7 @@
 #include "platform/terminal_tty.h"
 #include "services/console/console.h"
 #include "services/console/screen.h"
+#include "tests/fuzz/decoded_widths.h"
 #include "tests/fuzz/fuzz_emulator.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -82,34 +83,17 @@ char32_t expected_glyph(GlyphForm form, platform::CodePage page, uint8_t byte) {
 // a blank where the viewport cuts it; elsewhere each cell gets its own.
 char32_t expected_cell(GlyphForm form, const Screen& screen, int l, int c, int left, int width) {
   const platform::CellFace face = screen.face(l, c);
-  if (face == platform::byte_face) return expected_glyph(form, screen.code_page(), screen.cell(l, c));
+  if (face == platform::byte_face)
+    return expected_glyph(form, screen.code_page(), screen.cell(l, c));
   if (platform::is_wide_tail(face)) {
     if (form != GlyphForm::utf8) return U'?';
     return c == left ? U' ' : static_cast<char32_t>(0xFFFFFFFF);
   }
   const char32_t base = platform::base_character(face, &screen.clusters());
-  if (form == GlyphForm::utf8) return platform::is_wide(face) && c == left + width - 1 ? U' ' : base;
+  if (form == GlyphForm::utf8)
+    return platform::is_wide(face) && c == left + width - 1 ? U' ' : base;
   if (form == GlyphForm::native && base >= 0xA0 && base <= 0xFF) return base;
   return static_cast<unsigned char>(platform::ascii_stand_in_for(base));
-}
-
-// Whether libvterm measures every decoded character of a grid line as the
-// program does: a line where it does not is taken as shown, since a
-// terminal of such tables lays it out otherwise and no display can help.
-bool widths_agree(const Screen& screen, int line) {
-  for (int column = 1; column <= screen.width(); ++column) {
-    const platform::CellFace face = screen.face(line, column);
-    if (face == platform::byte_face || platform::is_wide_tail(face)) continue;
-    std::u32string characters(1, platform::base_character(face, &screen.clusters()));
-    if ((face & platform::cluster_face) != 0) {
-      characters = screen.clusters()[face & platform::face_value_mask];
-    }
-    for (std::size_t i = 0; i < characters.size(); ++i) {
-      const int want = i > 0 ? 0 : platform::is_wide(face) ? 2 : 1;
-      if (Emulator::width_of(characters[i]) != want) return false;
-    }
-  }
-  return true;
 }
 
 // The bytes as a UTF-8 terminal takes them: ISO-8859-1's bytes 160 to 255
@@ -137,6 +121,7 @@ struct Run {
   Screen& screen;
   platform::TerminalDisplay& display;
   Emulator& emulator;
+  DecodedWidths widths;
 };
 
 void compare(Run& run) {
@@ -162,12 +147,14 @@ void compare(Run& run) {
                                          std::max(run.columns, 1) + 1)
                        : 1;
   std::vector<std::u32string> grid(static_cast<size_t>(height));
-  std::vector<bool> agreed(static_cast<size_t>(height));
+  if (run.form == GlyphForm::utf8 && !run.widths.agree(screen)) {
+    FUZZ_CHECK(run.emulator.visible() == mark);
+    return;
+  }
   for (int l = 1; l <= height; ++l) {
     for (int c = left; c < left + width; ++c) {
       grid[l - 1] += expected_cell(run.form, screen, l, c, left, width);
     }
-    agreed[l - 1] = run.form != GlyphForm::utf8 || widths_agree(screen, l);
   }
   // Line H is never the one waited on: a mark there counts as on the line
   // above it.
@@ -182,7 +169,7 @@ void compare(Run& run) {
     if (height > run.rows && (waited_on < top || waited_on > top + run.rows - 1)) continue;
     bool same = true;
     for (int r = 1; r <= run.rows && top + r - 1 <= height && same; ++r) {
-      same = shown[r - 1] == grid[top + r - 2] || !agreed[top + r - 2];
+      same = shown[r - 1] == grid[top + r - 2];
     }
     if (!same) continue;
     const int mark_row = screen.cursor_mark_line() - top + 1;
@@ -247,7 +234,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Screen screen(grid.width, grid.height, &display);
   Console console(screen, nullptr, start_line, start_column);
   Emulator emulator(rows, columns);
-  Run run{form, rows, columns, console, screen, display, emulator};
+  Run run{form, rows, columns, console, screen, display, emulator, {}};
 
   for (int ops = 0; !in.empty() && ops < 200; ++ops) {
     const uint8_t op = in.byte();
