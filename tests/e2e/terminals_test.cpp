@@ -121,6 +121,31 @@ TEST_F(Terminals, SlowSequencesAreOneKeyAndALoneEscActs) {
   ASSERT_TRUE(run.wait_exit());
 }
 
+// Esc and a letter typed 60 ms later are two keys: the Esc erases the
+// answer and the letter is typed. Alt+letter, ESC and the letter in one
+// write, stays one key, which the line editor answers with the bell alone.
+TEST_F(Terminals, EscThenALetterIsTwoKeysAndAltStaysAlt) {
+  PtySession run(program_options({}));
+  ASSERT_TRUE(run.wait_for_text("Enter .DBF File Name: "));
+  run.send("boon");
+  ASSERT_TRUE(run.wait_for_text("Enter .DBF File Name: boon"));
+  run.send("\x1b");
+  pause_for(60);
+  run.send("b");
+  ASSERT_TRUE(run.wait_for([&] { return trimmed(run.row_text(1)) == "Enter .DBF File Name: b"; }))
+      << run.screen_text();
+  const int bells = run.bell_count();
+  run.send("\x1bo");
+  run.send("x");
+  ASSERT_TRUE(run.wait_for_text("Enter .DBF File Name: bx"));
+  EXPECT_EQ(trimmed(run.row_text(1)), "Enter .DBF File Name: bx");
+  EXPECT_EQ(run.bell_count(), bells + 1);
+  run.send("\x15sales\r");
+  ASSERT_TRUE(run.wait_for_text("List records (Y/N)? "));
+  run.send("n");
+  ASSERT_TRUE(run.wait_exit());
+}
+
 // Typed while the program starts, before its raw mode: the terminal's line
 // rules made the Enter a line feed, which is still the Enter.
 TEST_F(Terminals, KeysTypedBeforeStartKeepTheirEnter) {
