@@ -505,8 +505,8 @@ void KeyDecoder::decode(bool final) {
     i += s.length;
   }
   held_.erase(0, i);
-  late_from_ = late_from_ > i && late_from_ != std::string::npos ? late_from_ - i
-                                                                 : std::string::npos;
+  late_from_ =
+      late_from_ > i && late_from_ != std::string::npos ? late_from_ - i : std::string::npos;
 }
 
 }  // namespace dbfpeek::platform

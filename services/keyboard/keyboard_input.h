@@ -46,6 +46,9 @@ class KeyboardInput {
   KeyboardInput(std::vector<std::string> args, Console& console, platform::KeySource& keys);
 
   Text command_tail() const;
+  // The command tail before its letters are upper-cased: the name as the
+  // user gave it.
+  Text given_tail() const;
   // No key, one byte, or 0 and a scan code; never waits. A key the source
   // holds as a byte (a redirected file's) is taken here, with no call; a
   // byte known to be waiting (a pipe's) is read before anything else is

@@ -372,13 +372,20 @@ TEST(KeyDecoderTiming, EscThenAKeyIsAltOnlyWhenTheyComeTogether) {
     std::vector<const char*> pieces;
     std::vector<Key> keys;
   } cases[] = {
-      {"one write", {"\x1b" "b"}, {ext(48)}},
+      {"one write",
+       {"\x1b"
+        "b"},
+       {ext(48)}},
       {"split, no wait", {"\x1b", "b"}, {ext(48)}},
       {"Esc, then b", {"\x1b", waited, "b"}, {ch(27), ch('b')}},
       {"Esc, then B", {"\x1b", waited, "B"}, {ch(27), ch('B')}},
       {"Esc, then 1", {"\x1b", waited, "1"}, {ch(27), ch('1')}},
       {"Esc, then Backspace", {"\x1b", waited, "\x7f"}, {ch(27), ch(8)}},
-      {"Esc, then Alt+b", {"\x1b", waited, "\x1b" "b"}, {ch(27), ext(48)}},
+      {"Esc, then Alt+b",
+       {"\x1b", waited,
+        "\x1b"
+        "b"},
+       {ch(27), ext(48)}},
       {"Esc, then Left", {"\x1b", waited, "\x1b[D"}, {ch(27), ext(75)}},
       {"Esc Esc, then b", {"\x1b\x1b", waited, "b"}, {ch(27), ch(27), ch('b')}},
       {"Esc, then a typed run", {"\x1b", waited, "bos"}, {ch(27), ch('b'), ch('o'), ch('s')}},
@@ -386,7 +393,11 @@ TEST(KeyDecoderTiming, EscThenAKeyIsAltOnlyWhenTheyComeTogether) {
       {"ESC O late is F1", {"\x1b", waited, "OP"}, {ext(59)}},
       {"the rest of CSI late", {"\x1b[1;", waited, "5D"}, {ext(115)}},
       {"rxvt Alt+Left late", {"\x1b\x1b", waited, "[D"}, {ext(155)}},
-      {"a wait with nothing held", {"a", waited, "\x1b" "b"}, {ch('a'), ext(48)}},
+      {"a wait with nothing held",
+       {"a", waited,
+        "\x1b"
+        "b"},
+       {ch('a'), ext(48)}},
   };
   for (const auto& c : cases) {
     KeyDecoder decoder;
