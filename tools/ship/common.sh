@@ -54,10 +54,10 @@ check_page() {
 }
 
 # The desktop entry passes desktop-file-validate and opens .dbf files with
-# dbfpeek-open in a terminal.
+# dbfpeek-open in a terminal that stays open until Enter (--hold).
 desktop_entry_fields() {
   local entry=$1 field
-  for field in 'Exec=dbfpeek-open %f' 'Terminal=true' 'MimeType=application/x-dbf;'; do
+  for field in 'Exec=dbfpeek-open --hold %f' 'Terminal=true' 'MimeType=application/x-dbf;'; do
     grep -qxF "$field" "$entry" || { echo "no line $field" && return 1; }
   done
 }
