@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <array>
@@ -42,18 +43,43 @@ constexpr std::string_view temp_pattern = "/dbfpeek-open.XXXXXX";
 constexpr std::string_view fallback_temp_root = "/tmp";
 
 constexpr std::string_view help_text =
-    "Usage: dbfpeek-open PATH\n"
+    "Usage: dbfpeek-open [--hold] PATH\n"
     "Shows the dBASE table at PATH with dbfpeek, whatever the file is called:\n"
     "dbfpeek sees it under its 8.3 short name (NE_110M_.DBF for\n"
     "ne_110m_admin_0_countries.dbf), through a symbolic link in a private\n"
     "temporary directory that is removed at the end. The screens, the keys and\n"
     "the exit status are dbfpeek's.\n"
     "\n"
+    "  --hold     at the end, keep the last screen until Enter is pressed\n"
+    "             (for a window that closes when the program ends)\n"
     "  --help     show this text and end\n"
     "  --version  show the version and end\n"
     "\n"
     "A PATH that is not a readable regular file ends with a message and status 2.\n"
     "See dbfpeek-open(1) and dbfpeek(1).\n";
+
+// --hold: a window opened for the program (the desktop's terminal) closes
+// as soon as it ends; the last screen stays until Enter. Keys typed before
+// the question (for dbfpeek) do not answer it. A death by a signal (the
+// window closed) is passed on at once.
+constexpr std::string_view hold_prompt = "dbfpeek-open: press Enter to close";
+
+void wait_for_enter() {
+  if (::isatty(STDIN_FILENO)) ::tcflush(STDIN_FILENO, TCIFLUSH);
+  std::fwrite(hold_prompt.data(), 1, hold_prompt.size(), stdout);
+  std::fflush(stdout);
+  for (;;) {
+    char c = 0;
+    const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || c == '\n' || c == '\r') return;
+  }
+}
+
+int held(bool hold, int status) {
+  if (hold) wait_for_enter();
+  return status;
+}
 
 // The signals passed on to dbfpeek while it runs. A SIGINT from the
 // terminal's keyboard reaches dbfpeek itself (the same process group), so
@@ -267,6 +293,7 @@ int open_with_dbfpeek(const std::string& path) {
 int main(int argc, char** argv) {
   std::vector<std::string> paths;
   bool options_end = false;
+  bool hold = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (!options_end && arg == "--") {
@@ -277,15 +304,19 @@ int main(int argc, char** argv) {
     } else if (!options_end && arg == "--version") {
       std::fputs("dbfpeek-open " DBFPEEK_VERSION "\n", stdout);
       return std::fflush(stdout) == 0 ? 0 : exit_failure;
+    } else if (!options_end && arg == "--hold") {
+      hold = true;
     } else if (!options_end && arg.size() > 1 && arg[0] == '-') {
       return fail(shown(arg), "unknown option (dbfpeek-open --help shows the usage)");
     } else {
       paths.emplace_back(arg);
     }
   }
-  if (paths.size() != 1)
-    return fail("usage", "dbfpeek-open PATH (one path; dbfpeek-open --help shows more)");
+  if (paths.size() != 1) {
+    return held(hold,
+                fail("usage", "dbfpeek-open PATH (one path; dbfpeek-open --help shows more)"));
+  }
   const std::string reason = unreadable_reason(paths[0]);
-  if (!reason.empty()) return fail(shown(paths[0]), reason);
-  return open_with_dbfpeek(paths[0]);
+  if (!reason.empty()) return held(hold, fail(shown(paths[0]), reason));
+  return held(hold, open_with_dbfpeek(paths[0]));
 }

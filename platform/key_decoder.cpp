@@ -443,6 +443,7 @@ void KeyDecoder::clear() {
   held_.clear();
   keys_.clear();
   skipping_ = false;
+  late_from_ = std::string::npos;
 }
 
 namespace {
@@ -486,6 +487,14 @@ void KeyDecoder::decode(bool final) {
       if (is_final_byte(b)) ++i;
       continue;
     }
+    // An ESC that waited, and then a byte that starts no sequence: a person
+    // pressed Esc and then that key.
+    if (i + 1 == late_from_ && i + 1 < all.size() && static_cast<uint8_t>(all[i]) == esc &&
+        all[i + 1] != '[' && all[i + 1] != 'O') {
+      keys_.push_back(character(esc));
+      ++i;
+      continue;
+    }
     const Step s = step(all.substr(i), final, utf8_);
     if (s.incomplete) break;
     const int report_column = position_report_column(all.substr(i, s.length));
@@ -496,6 +505,8 @@ void KeyDecoder::decode(bool final) {
     i += s.length;
   }
   held_.erase(0, i);
+  late_from_ =
+      late_from_ > i && late_from_ != std::string::npos ? late_from_ - i : std::string::npos;
 }
 
 }  // namespace dbfpeek::platform

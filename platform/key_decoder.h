@@ -30,6 +30,12 @@ class KeyDecoder {
   // No more bytes came in time: the held bytes are decoded as they stand
   // (a lone ESC becomes the Esc key; an unfinished sequence is dropped).
   void resolve();
+  // The held bytes have waited longer than the bytes of one key ever come
+  // apart: a person's keystrokes, not a terminal's one write. A held ESC is
+  // then Alt only with the start of a sequence that comes next ('[' or 'O',
+  // whose rest may still come late over a slow link); before any other byte
+  // it is the Esc key, and that byte a key of its own.
+  void held_bytes_waited() { late_from_ = held_.size(); }
   // Forgets the held bytes and the decoded keys.
   void clear();
   // The cursor position has been asked for: from now on every position
@@ -48,6 +54,9 @@ class KeyDecoder {
   // Inside an over-long control sequence whose rest is skipped.
   bool skipping_ = false;
   bool reports_expected_ = false;
+  // Where in held_ the bytes that came after held_bytes_waited() begin
+  // (npos: none did).
+  std::size_t late_from_ = std::string::npos;
 };
 
 }  // namespace dbfpeek::platform

@@ -38,9 +38,13 @@ void TerminalKeys::collect() {
   if (keys_.size() <= waiting_keys_low_water) terminal_.read_available();
   std::string& bytes = terminal_.pending();
   if (!bytes.empty()) {
+    const int64_t now = options_.now_ms();
+    if (decoder_.waiting_for_more() && now - last_arrival_ms_ > options_.alt_window_ms) {
+      decoder_.held_bytes_waited();
+    }
     decoder_.feed(bytes);
     bytes.clear();
-    last_arrival_ms_ = options_.now_ms();
+    last_arrival_ms_ = now;
   }
   if (decoder_.waiting_for_more() && sequence_wait_left() <= 0) decoder_.resolve();
   while (auto key = decoder_.next()) keys_.push_back(*key);

@@ -27,6 +27,10 @@ class TerminalKeys : public KeySource {
     std::function<int64_t()> now_ms;
     // The terminal sends typed characters in UTF-8.
     bool utf8 = false;
+    // How far apart an ESC and the key after it may come and still be one
+    // Alt key: a terminal sends both in one write, a person's Esc and next
+    // key are keystrokes apart.
+    int alt_window_ms = 10;
   };
 
   TerminalKeys(Terminal& terminal, Options options);

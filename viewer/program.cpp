@@ -41,19 +41,28 @@ void Viewer::select_table_text() {
   console_.select_table_text(chosen.charset);
 }
 
+Text table_file_name(const Text& given) {
+  using namespace TextOps;
+  Text name = upper_case(given);
+  if (find_text(name, ".") == 0) name = concat(name, ".DBF");
+  return name;
+}
+
 void Viewer::acquire_file_name() {
   using namespace TextOps;
   Text name = keyboard_.command_tail();
   if (text_equal(name, "")) {
     console_.clear_screen();
     name = keyboard_.input_line(Text(texts::file_name_prompt));
+    given_name_ = name;
+  } else {
+    given_name_ = keyboard_.given_tail();
   }
-  name = upper_case(name);
-  if (find_text(name, ".") == 0) name = concat(name, ".DBF");
-  state_.file_name = name;
+  state_.file_name = table_file_name(name);
 }
 
 void Viewer::report_error(ErrorCode code) {
+  trapped_ = code;
   const TrapLine line = trap_line(code);
   console_.print_text(line.text, PrintEnd::stay);
   if (line.shows_code) console_.print_int(static_cast<int16_t>(code), PrintEnd::stay);

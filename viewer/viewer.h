@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -47,6 +48,10 @@ class Viewer {
   void acquire_file_name();
   void select_table_text();
   void report_error(ErrorCode code);
+  // After the run: the line that says what to type instead of a name the
+  // trap refused (52, 53, 64) when that name, as given, names a file on the
+  // host; empty otherwise.
+  std::string refusal_hint() const;
   bool show_structure();
   void browse_records(RecordNumber start);
   // One positioning and two reads: the deletion flag and the record body.
@@ -64,6 +69,8 @@ class Viewer {
   KeyboardInput& keyboard_;
   FileChannel& channel_;
   ViewerState state_;
+  Text given_name_;                      // the name as the user gave it, before upper-casing
+  ErrorCode trapped_ = ErrorCode::none;  // the code the trap reported
   Pager pager_{console_, keyboard_, state_.line_counter};
   std::string_view current_flag_;                // the deletion flag of the record on the screen
   TextBytes flag_bytes_ = TextBytes::unchecked;  // whether it was found plain
@@ -95,6 +102,10 @@ class Viewer {
   std::vector<FieldLine> field_lines_;
   FilledLines filled_lines_;
 };
+
+// The table's file name for a name given: upper-cased, with ".DBF" when it
+// holds no period.
+Text table_file_name(const Text& given);
 
 // Waits for a key and returns it (nothing echoed).
 KeyPress wait_for_key(KeyboardInput& keyboard);

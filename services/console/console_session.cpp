@@ -143,6 +143,9 @@ platform::Terminal* ConsoleSession::terminal() {
 void ConsoleSession::restore() {
   if (restored_) return;
   restored_ = true;
+  // A terminal without screen handling has no restore of its own to give
+  // the shell's prompt a line: end the last one, as the screen route does.
+  if (routes_.dumb && routes_.stdout_tty && console_->stream_column() != 1) console_->end_line();
   console_->flush();
   terminal_->end();
 }

@@ -23,6 +23,9 @@ class FileChannel {
   FileChannel(const FileChannel&) = delete;
   FileChannel& operator=(const FileChannel&) = delete;
 
+  // The host the channel reaches.
+  platform::FileSystem& file_system() const { return fs_; }
+
   void check_exists(const Text& name);
   void open_binary(const Text& name);
   void seek(int32_t position) {

@@ -47,6 +47,12 @@ std::string choose_entry(const std::vector<std::string>& entries, const Text& co
   return best == nullptr ? std::string() : *best;
 }
 
+bool is_host_file(const std::string& path, platform::FileSystem& fs) {
+  platform::FileStatus status;
+  return !path.empty() && fs.status(path, status) == 0 &&
+         status.kind == platform::FileKind::regular;
+}
+
 const std::string* EntryMemo::find(const std::string& directory, const Text& component) const {
   for (const Found& f : found_) {
     if (f.directory == directory && f.component == component) return &f.entry;

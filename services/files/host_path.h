@@ -41,6 +41,10 @@ class EntryMemo {
   std::vector<Found> found_;
 };
 
+// True when `path`, as the host reads it (relative to the working directory),
+// is a regular file; a failure of the host counts as no.
+bool is_host_file(const std::string& path, platform::FileSystem& fs);
+
 // The host path of a qualified name that is not a device. Raises
 // device_unavailable for a drive other than C, path_not_found for a directory
 // on the way that is missing or not a directory, file_not_found for a missing

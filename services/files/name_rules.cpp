@@ -25,11 +25,8 @@ bool is_separator(char c) {
   raise_error(ErrorCode::bad_file_name);
 }
 
-// The components of the host's working directory, and the length they give
-// the qualified name: drive, colon, backslash, the path, and a backslash after
-// it unless it is the root.
-std::size_t add_host_directory(const std::string& path, std::vector<NameComponent>& out) {
-  std::size_t length = 3;
+// The components of the host's working directory.
+void add_host_directory(const std::string& path, std::vector<NameComponent>& out) {
   std::size_t start = 1;
   while (start < path.size()) {
     std::size_t end = path.find('/', start);
@@ -38,12 +35,10 @@ std::size_t add_host_directory(const std::string& path, std::vector<NameComponen
       NameComponent c;
       c.name = path.substr(start, end - start);
       c.from_host = true;
-      length += c.name.size() + 1;
       out.push_back(std::move(c));
     }
     start = end + 1;
   }
-  return length;
 }
 
 // The component rule for one component typed by the user: "." stays where
@@ -115,20 +110,22 @@ QualifiedName qualify_name(const Text& name, const CurrentDirectory& current_dir
     rest.remove_prefix(2);
   }
   // From the root, or from the current directory of the drive.
+  // The length counts drive, colon and the root's separator, then what was
+  // typed: the working directory stands for the current directory of the
+  // drive, and however deep it lies on the host, it counts as the root does,
+  // so that a name opens from any directory.
   std::vector<NameComponent> host_dirs;
-  std::size_t length = 2;
+  std::size_t length = 3;
   bool from_root = !rest.empty() && is_separator(rest.front());
   if (from_root) {
     q.root_separator = rest.front();
     rest.remove_prefix(1);
-    length = 3;
   } else {
     if (q.drive != current_drive)
       raise_error(ErrorCode::device_unavailable);  // the host knows no other drive
     std::optional<std::string> cwd = current_directory();
     if (!cwd || cwd->empty() || cwd->front() != '/') raise_error(ErrorCode::device_unavailable);
-    length = add_host_directory(*cwd, host_dirs);
-    if (length > static_cast<std::size_t>(max_qualified_length)) bad_name();
+    add_host_directory(*cwd, host_dirs);
   }
   // The typed characters and the length, over the whole name before any
   // component is judged.

@@ -15,7 +15,9 @@ namespace dbfpeek {
 
 // The current drive; it stands for the host's root directory.
 inline constexpr char current_drive = 'C';
-// The longest qualified name, drive and colon included.
+// The longest name the rules take: drive, colon, the separator of the root
+// (or of the working directory, which counts as the root does) and the
+// characters typed after them.
 inline constexpr int max_qualified_length = 129;
 
 struct NameComponent {

@@ -74,6 +74,34 @@ inline constexpr std::string_view return_to_system_prompt = "Hit any key to retu
 // The line on standard error when memory runs out before the console works.
 inline constexpr std::string_view out_of_memory_line = "dbfpeek: out of memory\n";
 
+// `dbfpeek --help` and `dbfpeek --version` (the whole command line), on
+// standard output; the version line ends in the build's version and a line end.
+inline constexpr std::string_view usage_text =
+    "Usage: dbfpeek [TABLE]\n"
+    "Shows the structure and the records of one dBASE III or IV table, one screen\n"
+    "at a time. TABLE is a short DOS name, in any case (sales opens SALES.DBF);\n"
+    "without one dbfpeek asks for it. Any other file opens with\n"
+    "dbfpeek-open PATH, which shows it to dbfpeek under its 8.3 short name.\n"
+    "\n"
+    "Keys: Y at \"List records (Y/N)?\" lists the records; after each record Y goes\n"
+    "on, G asks for a record number and any other key ends.\n"
+    "\n"
+    "  -h, --help     show this text and end\n"
+    "  -V, --version  show the version and end\n"
+    "Only as the whole command line: any other arguments are the table's name.\n"
+    "\n"
+    "See dbfpeek(1) and dbfpeek-open(1).\n";
+inline constexpr std::string_view version_prefix = "dbfpeek ";
+
+// The line on standard error after a refused name that names a file on the
+// host (after the terminal is given back): what to type instead, then the
+// command, then a line end.
+inline constexpr std::string_view hint_open_any_file = "dbfpeek: to open this file, type: ";
+inline constexpr std::string_view hint_without_dot_slash =
+    "dbfpeek: to open it, type the name without ./: ";
+inline constexpr std::string_view opener_command = "dbfpeek-open ";
+inline constexpr std::string_view viewer_command = "dbfpeek ";
+
 // The message of every code that has one. Some belong to operations this
 // program never performs; they stay so that every number that can reach a
 // report shows the text it has always had.

@@ -25,7 +25,7 @@ KeyboardInput::KeyboardInput(std::vector<std::string> args, Console& console,
       bytes_(keys_.stdin_bytes()) {}
 
 // The arguments joined with single blanks stand for the command line's tail.
-Text KeyboardInput::command_tail() const {
+Text KeyboardInput::given_tail() const {
   Text tail;
   for (size_t i = 0; i < args_.size(); ++i) {
     if (i > 0) tail += ' ';
@@ -37,8 +37,14 @@ Text KeyboardInput::command_tail() const {
   for (size_t i = from; i < tail.size(); ++i) {
     const char c = tail[i];
     if (c == control::carriage_return || c == control::nul) break;
-    copy += TextOps::upper_letter(c);
+    copy += c;
   }
+  return copy;
+}
+
+Text KeyboardInput::command_tail() const {
+  Text copy = given_tail();
+  for (char& c : copy) c = TextOps::upper_letter(c);
   return copy;
 }
 

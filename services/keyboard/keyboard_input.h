@@ -48,6 +48,9 @@ class KeyboardInput {
   KeyboardInput(std::vector<std::string> args, Console& console, platform::KeySource& keys);
 
   Text command_tail() const;
+  // The command tail before its letters are upper-cased: the name as the
+  // user gave it.
+  Text given_tail() const;
   // No key, one byte, or 0 and a scan code; never waits. A byte of a
   // redirected input that is there to take at once (a file's block read
   // ahead, a pipe's counted byte) is taken here, with one plain call: nothing

@@ -44,11 +44,15 @@ std::string offers(const TempDir& dir, const TempDir& scratch, const std::string
   return read_file(scratch.path("offers"));
 }
 
-TEST(Completion, DirectoriesAndDbfFilesInAnyCase) {
+// dbfpeek: directories and .dbf files, matched to the word's letters in
+// any case, as dbfpeek looks names up (wo offers WORLD.DBF); dbfpeek-open,
+// which opens any file: every file and directory, as bash offers them.
+TEST(Completion, DbfFilesInAnyCaseForDbfpeekAndEveryFileForTheOpener) {
   TempDir dir, scratch;
   for (const char* name :
        {"sales.dbf", "OLD.DBF", "Mixed.Dbf", "notes.txt", "data.dbf.bak", "Sales report.dbf", "dbf",
-        "subdir/inner.DBF", "subdir/x.csv", "Sdir/.keep"}) {
+        "WORLD.DBF", "subdir/inner.DBF", "subdir/x.csv", "Sdir/.keep", "My Data/Villes.dbf",
+        "My Data/villes.txt"}) {
     if (const std::string n = name; n.find('/') != std::string::npos) {
       const std::string sub = n.substr(0, n.find('/'));
       if (!dir.exists(sub)) dir.directory(sub);
@@ -56,22 +60,33 @@ TEST(Completion, DirectoriesAndDbfFilesInAnyCase) {
     dir.write(name, "");
   }
   struct Case {
+    std::string program;
     std::string word;
     std::string offered;
   };
   const std::vector<Case> cases = {
-      {"", "Mixed.Dbf\nOLD.DBF\nSales report.dbf\nSdir\nsales.dbf\nsubdir\n"},
-      {"s", "sales.dbf\nsubdir\n"},
-      {"S", "Sales report.dbf\nSdir\n"},
-      {"subdir/", "subdir/inner.DBF\n"},
-      {"n", ""},
-      {"d", ""},
+      {"dbfpeek", "",
+       "Mixed.Dbf\nMy Data\nOLD.DBF\nSales report.dbf\nSdir\nWORLD.DBF\nsales.dbf\nsubdir\n"},
+      {"dbfpeek", "s", "Sales report.dbf\nSdir\nsales.dbf\nsubdir\n"},
+      {"dbfpeek", "S", "Sales report.dbf\nSdir\nsales.dbf\nsubdir\n"},
+      {"dbfpeek", "wo", "WORLD.DBF\n"},
+      {"dbfpeek", "old", "OLD.DBF\n"},
+      {"dbfpeek", "subdir/", "subdir/inner.DBF\n"},
+      {"dbfpeek", "subdir/IN", "subdir/inner.DBF\n"},
+      {"dbfpeek", "My\\ Data/v", "My Data/Villes.dbf\n"},
+      {"dbfpeek", "'My Data/v", "My Data/Villes.dbf\n"},
+      {"dbfpeek", "n", ""},
+      {"dbfpeek", "d", ""},
+      {"dbfpeek-open", "",
+       "Mixed.Dbf\nMy Data\nOLD.DBF\nSales report.dbf\nSdir\nWORLD.DBF\ndata.dbf.bak\ndbf\nnotes."
+       "txt\nsales.dbf\nsubdir\n"},
+      {"dbfpeek-open", "n", "notes.txt\n"},
+      {"dbfpeek-open", "d", "data.dbf.bak\ndbf\n"},
+      {"dbfpeek-open", "subdir/", "subdir/inner.DBF\nsubdir/x.csv\n"},
   };
-  for (const char* program : {"dbfpeek", "dbfpeek-open"}) {
-    for (const Case& c : cases) {
-      EXPECT_EQ(offers(dir, scratch, program, c.word), c.offered)
-          << program << " '" << c.word << "'";
-    }
+  for (const Case& c : cases) {
+    EXPECT_EQ(offers(dir, scratch, c.program, c.word), c.offered)
+        << c.program << " '" << c.word << "'";
   }
 }
 

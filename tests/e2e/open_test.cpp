@@ -290,6 +290,48 @@ TEST(OpenAnyName, EveryEndLeavesNoTemporaryDirectory) {
   }
 }
 
+// --hold, as the desktop entry runs it: at the end the last screen stays,
+// under a question, until Enter; the private directory is already gone
+// then. A bad path is held too, so that its message can be read.
+TEST(OpenAnyName, HoldKeepsTheLastScreenUntilEnter) {
+  TempDir files, tmp;
+  const std::string path = files.write("Sales report 2024.dbf", table_for("held"));
+  const struct {
+    std::string path;
+    std::vector<Step> steps;
+    std::string last_line;
+    int status;
+  } cases[] = {
+      {path, {{"List records (Y/N)?", "n"}}, "List records (Y/N)?", 0},
+      {path, report_and_record, "Continue (Y(es)/N(o)/G(o) To Record Num)?", 0},
+      {files.path("missing.dbf"), {}, "No such file or directory", 2},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(::chdir("/"), 0);
+    PtyOptions o;
+    o.argv = {DBFPEEK_OPEN_BINARY, "--hold", c.path};
+    o.env = {"TMPDIR=" + tmp.path().string()};
+    PtySession run(o);
+    for (const Step& step : c.steps) {
+      ASSERT_TRUE(run.wait_for_text(step.wait_text, wait_ms)) << run.screen_text();
+      run.send(step.key);
+    }
+    ASSERT_TRUE(run.wait_for_text("dbfpeek-open: press Enter to close", wait_ms))
+        << run.screen_text();
+    EXPECT_FALSE(run.exited());
+    EXPECT_TRUE(entries(tmp.path()).empty());
+    int prompt = 0;
+    for (int line = 1; line <= run.rows() && prompt == 0; ++line) {
+      if (run.row_text(line).find("press Enter") != std::string::npos) prompt = line;
+    }
+    ASSERT_GT(prompt, 1) << run.screen_text();
+    EXPECT_NE(run.row_text(prompt - 1).find(c.last_line), std::string::npos) << run.screen_text();
+    run.send("\r");
+    ASSERT_TRUE(run.wait_exit(wait_ms));
+    EXPECT_EQ(run.exit_code(), c.status) << run.screen_text();
+  }
+}
+
 // dbfpeek-open copied beside a stand-in for dbfpeek that records being started.
 class BesideStandIn : public ::testing::Test {
  protected:

@@ -42,6 +42,20 @@ void pause_for(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+// The shell's "next" stands at the start of its own line, under the line
+// that ends in the program's last text.
+void expect_shell_under(const PtySession& run, const std::string& last_text,
+                        const std::string& what) {
+  int next = 0;
+  for (int line = 1; line <= run.rows() && next == 0; ++line) {
+    if (trimmed(run.row_text(line)).ends_with("next")) next = line;
+  }
+  ASSERT_GT(next, 1) << what << ":\n" << run.screen_text();
+  EXPECT_EQ(trimmed(run.row_text(next)), "next") << what << ":\n" << run.screen_text();
+  EXPECT_TRUE(trimmed(run.row_text(next - 1)).ends_with(last_text)) << what << ":\n"
+                                                                    << run.screen_text();
+}
+
 // The terminal's answer to the position query comes 300 ms late and in two
 // pieces 250 ms apart, as over a far link: the trap's line stands under the
 // command, and nothing of the answer reaches the shell, also when the keys
@@ -121,6 +135,31 @@ TEST_F(Terminals, SlowSequencesAreOneKeyAndALoneEscActs) {
   ASSERT_TRUE(run.wait_exit());
 }
 
+// Esc and a letter typed 60 ms later are two keys: the Esc erases the
+// answer and the letter is typed. Alt+letter, ESC and the letter in one
+// write, stays one key, which the line editor answers with the bell alone.
+TEST_F(Terminals, EscThenALetterIsTwoKeysAndAltStaysAlt) {
+  PtySession run(program_options({}));
+  ASSERT_TRUE(run.wait_for_text("Enter .DBF File Name: "));
+  run.send("boon");
+  ASSERT_TRUE(run.wait_for_text("Enter .DBF File Name: boon"));
+  run.send("\x1b");
+  pause_for(60);
+  run.send("b");
+  ASSERT_TRUE(run.wait_for([&] { return trimmed(run.row_text(1)) == "Enter .DBF File Name: b"; }))
+      << run.screen_text();
+  const int bells = run.bell_count();
+  run.send("\x1bo");
+  run.send("x");
+  ASSERT_TRUE(run.wait_for_text("Enter .DBF File Name: bx"));
+  EXPECT_EQ(trimmed(run.row_text(1)), "Enter .DBF File Name: bx");
+  EXPECT_EQ(run.bell_count(), bells + 1);
+  run.send("\x15sales\r");
+  ASSERT_TRUE(run.wait_for_text("List records (Y/N)? "));
+  run.send("n");
+  ASSERT_TRUE(run.wait_exit());
+}
+
 // Typed while the program starts, before its raw mode: the terminal's line
 // rules made the Enter a line feed, which is still the Enter.
 TEST_F(Terminals, KeysTypedBeforeStartKeepTheirEnter) {
@@ -181,14 +220,33 @@ TEST_F(Terminals, TheShellGoesOnAtTheStartOfALine) {
     }
     ASSERT_TRUE(run.wait_for_text("[]")) << c.what << ":\n" << run.screen_text();
     ASSERT_TRUE(run.wait_exit());
-    int next = 0;
-    for (int line = 1; line <= run.rows() && next == 0; ++line) {
-      if (trimmed(run.row_text(line)).ends_with("next")) next = line;
+    expect_shell_under(run, c.last_text, c.what);
+  }
+}
+
+// Under TERM=dumb the text goes to the terminal as a stream; at the end the
+// shell's prompt gets a line of its own all the same, under the last
+// question.
+TEST_F(Terminals, UnderTermDumbTheShellGoesOnAtTheStartOfALine) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> waits_and_keys;
+    const char* last_text;
+  } cases[] = {
+      {"N", {{"List records (Y/N)? ", "n"}}, "List records (Y/N)?"},
+      {"N after a record", {{"List records (Y/N)? ", "y"}, {"Num)? ", "n"}}, "To Record Num)?"},
+  };
+  for (const auto& c : cases) {
+    PtyOptions o = from_shell("sales");
+    o.env = {"TERM=dumb"};
+    PtySession run(o);
+    for (const auto& [wait, keys] : c.waits_and_keys) {
+      ASSERT_TRUE(run.wait_for_text(wait)) << c.what << ":\n" << run.screen_text();
+      run.send(keys);
     }
-    ASSERT_GT(next, 1) << c.what << ":\n" << run.screen_text();
-    EXPECT_EQ(trimmed(run.row_text(next)), "next") << c.what << ":\n" << run.screen_text();
-    EXPECT_TRUE(trimmed(run.row_text(next - 1)).ends_with(c.last_text)) << c.what << ":\n"
-                                                                        << run.screen_text();
+    ASSERT_TRUE(run.wait_for_text("[]")) << c.what << ":\n" << run.screen_text();
+    ASSERT_TRUE(run.wait_exit());
+    expect_shell_under(run, c.last_text, c.what);
   }
 }
 

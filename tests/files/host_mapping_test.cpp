@@ -126,14 +126,33 @@ TEST_F(HostMapping, FromTheRootAsWellAsFromTheWorkingDirectory) {
   EXPECT_EQ(open_code(name + "\\DATA\\CUSTOMER.DBF", first), ErrorCode::bad_file_name) << name;
 }
 
-TEST_F(HostMapping, UnderALongWorkingDirectoryTheLimitCounts) {
+// The working directory's path, however long, is not held to the limit of
+// 129: a name opens from a directory 200 characters deep, and ".." climbs
+// out of it.
+TEST_F(HostMapping, FromALongWorkingDirectoryNamesOpen) {
   fs.cwd = tree.path("data");
   char first = 0;
   EXPECT_EQ(open_code("CUSTOMER.DBF", first), 0);
   fs.cwd = tree.path("data") + std::string(200, '/');  // the host could give it so
   EXPECT_EQ(open_code("CUSTOMER.DBF", first), 0);
-  fs.cwd = "/" + std::string(130, 'x');
-  EXPECT_EQ(open_code("CUSTOMER.DBF", first), ErrorCode::bad_file_name);
+  std::string deep = "data";
+  while (tree.path(deep).size() < 200) {
+    deep += "/" + std::string(40, 'd');
+    tree.directory(deep);
+  }
+  tree.write(deep + "/Deep.dbf", "d");
+  fs.cwd = tree.path(deep);
+  ASSERT_GT(fs.cwd.size(), 200u);
+  EXPECT_EQ(open_code("DEEP.DBF", first), 0);
+  EXPECT_EQ(first, 'd');
+  std::string up;  // back to data
+  for (const char c : deep) {
+    if (c == '/') up += "..\\";
+  }
+  EXPECT_EQ(open_code(up + "CUSTOMER.DBF", first), 0);
+  EXPECT_EQ(first, 'c');
+  fs.cwd = "/" + std::string(130, 'x');  // the host gave it, then removed it
+  EXPECT_EQ(open_code("CUSTOMER.DBF", first), ErrorCode::path_not_found);
 }
 
 TEST(EntryChoice, ExactFirstThenByteOrder) {

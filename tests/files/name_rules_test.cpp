@@ -39,8 +39,10 @@ const std::optional<std::string> data = "/data";
 const std::optional<std::string> root = "/";
 
 TEST(NameRules, QualifiesOrRaises) {
-  // "C:\DATA\" is 8 characters: 121 more reach the limit of 129 exactly.
-  const std::string len121 = repeat("AAAAAAAA\\", 13) + "AAAA";
+  // "C:\" and 126 typed characters reach the limit of 129 exactly, from
+  // whichever working directory.
+  const std::string len126 = repeat("AAAAAAAA\\", 13) + "AAAAAAA.A";
+  const std::string deep = "/" + std::string(199, 'd');
   const NameCase cases[] = {
       {"CUSTOMER.DBF", data, 0, "C:\\DATA\\CUSTOMER.DBF"},
       {"customer.dbf", data, 0, "C:\\DATA\\CUSTOMER.DBF"},
@@ -83,12 +85,21 @@ TEST(NameRules, QualifiesOrRaises) {
       {"CAF\xc9.DBF", data, 64, ""},
       {"A B!#$%&'()-@^_`{}~.DBF", data, 64, ""},  // fine characters, too long a base
       {"AB!#$%&'.()-@^_`{}~", data, 0, "C:\\DATA\\AB!#$%&'.()-@^_`{}~"},
-      // The length limit counts drive, current directory and name.
-      {len121, data, 0, "C:\\DATA\\" + len121},
-      {len121 + "A", data, 64, ""},
-      {"X", "/" + std::string(124, 'a'), 0, "C:\\" + std::string(124, 'A') + "\\X"},
-      {"X", "/" + std::string(125, 'a'), 64, ""},
-      {"C:", "/" + std::string(126, 'a'), 64, ""},
+      // The length limit counts drive, colon, the separator of the root or
+      // the working directory, and what was typed; not the working
+      // directory's own path, however long.
+      {len126, data, 0, "C:\\DATA\\" + len126},
+      {len126 + "A", data, 64, ""},
+      {len126, root, 0, "C:\\" + len126},
+      {len126 + "A", root, 64, ""},
+      {"\\" + len126, data, 0, "C:\\" + len126},
+      {"\\" + len126 + "A", data, 64, ""},
+      {"X", "/" + std::string(125, 'a'), 0, "C:\\" + std::string(125, 'A') + "\\X"},
+      {"C:", "/" + std::string(126, 'a'), 0, "C:\\" + std::string(126, 'A') + "\\"},
+      {"SALES.DBF", deep, 0, "C:\\" + std::string(199, 'D') + "\\SALES.DBF"},
+      {len126, deep, 0, "C:\\" + std::string(199, 'D') + "\\" + len126},
+      {len126 + "A", deep, 64, ""},
+      {"..\\X.DBF", deep, 0, "C:\\X.DBF"},
       // The working directory's components are not held to the rules.
       {"X.DBF", "/my dir+x/a.b.c/verylongname", 0, "C:\\MY DIR+X\\A.B.C\\VERYLONGNAME\\X.DBF"},
       // The components: ".", "..", and one period per component.

@@ -360,6 +360,62 @@ TEST(KeyDecoderSequences, PositionReportsAreNoKeys) {
   }
 }
 
+// An ESC and the key after it are Alt with that key only when they come
+// together: fed at once, or in pieces with no wait marked between them (a
+// link that splits one write). After a wait a printable key or DEL is a key
+// of its own behind the Esc key; the start of a sequence ('[', 'O') still
+// takes the rest that comes late, and so does a sequence already begun.
+TEST(KeyDecoderTiming, EscThenAKeyIsAltOnlyWhenTheyComeTogether) {
+  constexpr const char* waited = nullptr;  // held_bytes_waited() between pieces
+  const struct {
+    const char* what;
+    std::vector<const char*> pieces;
+    std::vector<Key> keys;
+  } cases[] = {
+      {"one write",
+       {"\x1b"
+        "b"},
+       {ext(48)}},
+      {"split, no wait", {"\x1b", "b"}, {ext(48)}},
+      {"Esc, then b", {"\x1b", waited, "b"}, {ch(27), ch('b')}},
+      {"Esc, then B", {"\x1b", waited, "B"}, {ch(27), ch('B')}},
+      {"Esc, then 1", {"\x1b", waited, "1"}, {ch(27), ch('1')}},
+      {"Esc, then Backspace", {"\x1b", waited, "\x7f"}, {ch(27), ch(8)}},
+      {"Esc, then Alt+b",
+       {"\x1b", waited,
+        "\x1b"
+        "b"},
+       {ch(27), ext(48)}},
+      {"Esc, then Left", {"\x1b", waited, "\x1b[D"}, {ch(27), ext(75)}},
+      {"Esc Esc, then b", {"\x1b\x1b", waited, "b"}, {ch(27), ch(27), ch('b')}},
+      {"Esc, then a typed run", {"\x1b", waited, "bos"}, {ch(27), ch('b'), ch('o'), ch('s')}},
+      {"ESC [ late is Left", {"\x1b", waited, "[D"}, {ext(75)}},
+      {"ESC O late is F1", {"\x1b", waited, "OP"}, {ext(59)}},
+      {"the rest of CSI late", {"\x1b[1;", waited, "5D"}, {ext(115)}},
+      {"rxvt Alt+Left late", {"\x1b\x1b", waited, "[D"}, {ext(155)}},
+      {"a wait with nothing held",
+       {"a", waited,
+        "\x1b"
+        "b"},
+       {ch('a'), ext(48)}},
+  };
+  for (const auto& c : cases) {
+    KeyDecoder decoder;
+    std::vector<Key> keys;
+    for (const char* piece : c.pieces) {
+      if (piece == waited) {
+        decoder.held_bytes_waited();
+      } else {
+        decoder.feed(piece);
+      }
+      while (auto key = decoder.next()) keys.push_back(*key);
+    }
+    decoder.resolve();
+    while (auto key = decoder.next()) keys.push_back(*key);
+    EXPECT_EQ(keys, c.keys) << c.what << " gave " << describe(keys);
+  }
+}
+
 TEST(KeyDecoderTiming, ClearForgetsHeldAndDecodedKeys) {
   KeyDecoder decoder;
   decoder.feed("ab\x1b[1;");

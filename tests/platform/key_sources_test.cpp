@@ -104,6 +104,29 @@ TEST_F(TerminalKeysTest, LoneEscIsEscOnceItsWaitIsOver) {
   EXPECT_EQ(terminal.waits.back(), -1) << "nothing held: the wait has no limit";
 }
 
+// The clock decides whether an ESC and the key read after it came together:
+// within the Alt window they are Alt+b, later they are Esc and b.
+TEST_F(TerminalKeysTest, EscThenAKeyIsAltOnlyWithinTheAltWindow) {
+  const Key alt_b = ext(48);
+  const struct {
+    int apart_ms;
+    std::vector<Key> keys;
+  } cases[] = {
+      {0, {alt_b}},
+      {10, {alt_b}},
+      {11, {ch(platform::control::esc), ch('b')}},
+      {40, {ch(platform::control::esc), ch('b')}},
+  };
+  for (const auto& c : cases) {
+    keys.discard();
+    terminal.arrived = {"\x1b"};
+    EXPECT_FALSE(keys.take_key());
+    now += c.apart_ms;
+    terminal.arrived = {"b"};
+    EXPECT_EQ(take_all(), c.keys) << c.apart_ms << " ms apart";
+  }
+}
+
 TEST_F(TerminalKeysTest, InterruptIsCtrlBreakInOrder) {
   // Keys taken in before the signal come first; bytes read after it, later.
   terminal.arrived = {"ab", "cd"};

@@ -54,10 +54,10 @@ check_page() {
 }
 
 # The desktop entry passes desktop-file-validate and opens .dbf files with
-# dbfpeek-open in a terminal.
+# dbfpeek-open in a terminal that stays open until Enter (--hold).
 desktop_entry_fields() {
   local entry=$1 field
-  for field in 'Exec=dbfpeek-open %f' 'Terminal=true' 'MimeType=application/x-dbf;'; do
+  for field in 'Exec=dbfpeek-open --hold %f' 'Terminal=true' 'MimeType=application/x-dbf;'; do
     grep -qxF "$field" "$entry" || { echo "no line $field" && return 1; }
   done
 }
@@ -77,7 +77,7 @@ open_installed() {
   local bin=$1 tree=$2 expected actual
   expected=$(cd "$tree/examples" && printf 'yn' | env -i PATH=/nonexistent "$tree/build/dbfpeek" SALES.DBF | od -c)
   actual=$(printf 'yn' | env -i PATH=/nonexistent "$bin/dbfpeek-open" "$tree/examples/SALES.DBF" | od -c)
-  [ "$expected" = "$actual" ] && "$bin/dbfpeek-open" --help | grep -q '^Usage: dbfpeek-open PATH'
+  [ "$expected" = "$actual" ] && "$bin/dbfpeek-open" --help | grep -q '^Usage: dbfpeek-open \[--hold\] PATH'
 }
 copyright_expat() {
   grep -qx 'License: Expat' "$1" && grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$1"

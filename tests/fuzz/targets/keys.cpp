@@ -1,7 +1,9 @@
 // The key decoder on arbitrary terminal bytes, fed whole, one byte at a time
 // and in pieces whose sizes the input chooses: the keys must be the same
 // however the bytes are split, as long as no lone ESC times out in between
-// (the decoder is told of the timeout only at the end).
+// (the decoder is told of the timeout only at the end). Told that every
+// piece came late (as keystrokes apart), it still gives at most one key a
+// byte and holds nothing after the end.
 //
 // Input: a byte holding n (0 to 15) and, in its top bit, whether the
 // terminal sends UTF-8; n piece sizes; the terminal bytes.
@@ -23,12 +25,13 @@ std::vector<Key> drain(platform::KeyDecoder& decoder, std::vector<Key> keys) {
 }
 
 std::vector<Key> decode_in_pieces(const std::string& bytes, const std::vector<size_t>& sizes,
-                                  bool utf8) {
+                                  bool utf8, bool pieces_late = false) {
   platform::KeyDecoder decoder(utf8);
   std::vector<Key> keys;
   size_t at = 0;
   for (size_t i = 0; at < bytes.size(); ++i) {
     const size_t n = sizes.empty() ? bytes.size() : sizes[i % sizes.size()];
+    if (pieces_late) decoder.held_bytes_waited();
     decoder.feed(std::string_view(bytes).substr(at, n));
     at += n;
     keys = drain(decoder, std::move(keys));
@@ -56,5 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(sizes.empty() || decode_in_pieces(bytes, sizes, utf8) == whole);
   // Every byte gives at most one key.
   FUZZ_CHECK(whole.size() <= bytes.size());
+  FUZZ_CHECK(decode_in_pieces(bytes, {1}, utf8, true).size() <= bytes.size());
   return 0;
 }

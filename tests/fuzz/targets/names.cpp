@@ -2,7 +2,7 @@
 // file system in memory that serves a small tree, with one host call made to
 // fail. Checked: only the codes of the name rules and of the opens come out;
 // a qualified name is at most 129 characters (and the periods the
-// eight-character rule puts in), upper-cased, and qualifies to
+// eight-character rule puts in, and the working directory), upper-cased, and qualifies to
 // itself again; a typed name means the same in either case; check_exists
 // leaves nothing open and open_binary holds exactly one descriptor.
 //
@@ -99,10 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(name_rule_code(code));
   } else if (*text != "device") {
     // The length limit counts the characters as typed; the period that the
-    // eight-character rule puts into a component comes on top of it.
+    // eight-character rule puts into a component, and the working directory's
+    // path, which counts as the root, come on top of it.
     const size_t components =
         std::count_if(text->begin(), text->end(), [](char c) { return c == '\\' || c == '/'; });
-    FUZZ_CHECK(text->size() <= static_cast<size_t>(max_qualified_length) + components);
+    FUZZ_CHECK(text->size() <= static_cast<size_t>(max_qualified_length) + components + cwd.size());
     for (const char c : *text) FUZZ_CHECK(!(c >= 'a' && c <= 'z'));
     // The working directory's components are taken as the host has them;
     // only when they keep the rules themselves does the text qualify again.
