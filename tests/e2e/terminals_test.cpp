@@ -135,15 +135,20 @@ TEST_F(Terminals, SlowSequencesAreOneKeyAndALoneEscActs) {
   ASSERT_TRUE(run.wait_exit());
 }
 
-// Esc and a letter typed 60 ms later are two keys: the Esc erases the
-// answer and the letter is typed. Alt+letter, ESC and the letter in one
-// write, stays one key, which the line editor answers with the bell alone.
+// Esc and a letter typed 60 ms after the program took the Esc are two keys:
+// the Esc erases the answer and the letter is typed. Alt+letter, ESC and the
+// letter in one write, stays one key, which the line editor answers with the
+// bell alone.
 TEST_F(Terminals, EscThenALetterIsTwoKeysAndAltStaysAlt) {
   PtySession run(program_options({}));
   ASSERT_TRUE(run.wait_for_text("Enter .DBF File Name: "));
   run.send("boon");
   ASSERT_TRUE(run.wait_for_text("Enter .DBF File Name: boon"));
+  const long long before = run.bytes_read();
+  ASSERT_GE(before, 0) << "/proc/PID/io cannot be read";
   run.send("\x1b");
+  // The gap is counted from the read of the Esc on, however late that is.
+  ASSERT_TRUE(run.wait_for_read(before));
   pause_for(60);
   run.send("b");
   ASSERT_TRUE(run.wait_for([&] { return trimmed(run.row_text(1)) == "Enter .DBF File Name: b"; }))

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fstream>
 #include <map>
 
 #include <fcntl.h>
@@ -349,6 +350,20 @@ int PtySession::exit_signal() const {
 double PtySession::processor_seconds() const {
   auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
   return seconds(usage_.ru_utime) + seconds(usage_.ru_stime);
+}
+
+long long PtySession::bytes_read() const {
+  std::ifstream io("/proc/" + std::to_string(pid_) + "/io");
+  for (std::string key; io >> key;) {
+    long long value = 0;
+    if (!(io >> value)) break;
+    if (key == "rchar:") return value;
+  }
+  return -1;
+}
+
+bool PtySession::wait_for_read(long long since, int timeout_ms) {
+  return wait_for([&] { return bytes_read() > since; }, timeout_ms);
 }
 
 char32_t PtySession::cell_char(int line, int column) const {

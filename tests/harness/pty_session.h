@@ -91,6 +91,12 @@ class PtySession {
   bool wait_for_text(std::string_view text, int timeout_ms = -1);
   // The raw output has grown to hold `count` occurrences of `bytes`.
   bool wait_for_output(std::string_view bytes, int count = 1, int timeout_ms = -1);
+  // The bytes the program has read so far (rchar of /proc/PID/io, every
+  // read it made), or -1 when that cannot be read: with it a test knows that
+  // a key it sent has been taken before it sends the next.
+  long long bytes_read() const;
+  // Waits until the program has read more than `since` bytes.
+  bool wait_for_read(long long since, int timeout_ms = -1);
   // Waits for the program to end (reading its output to the last byte).
   bool wait_exit(int timeout_ms = -1);
   bool exited() const { return exited_; }
