@@ -124,13 +124,19 @@ struct Run {
   DecodedWidths widths;
 };
 
-void compare(Run& run) {
-  run.console.flush();
+// The terminal takes in what the display has written so far.
+std::string take_in(Run& run) {
   const std::string sent = take_written(output_file());
   if (run.form == GlyphForm::ascii) {
     for (const char c : sent) FUZZ_CHECK(static_cast<uint8_t>(c) < 0x80);
   }
   run.emulator.feed(as_utf8(run.form, sent));
+  return sent;
+}
+
+void compare(Run& run) {
+  run.console.flush();
+  const std::string sent = take_in(run);
   if (!run.display.set_up()) return;
   const Screen& screen = run.screen;
   const int height = screen.height();
@@ -273,6 +279,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The window takes a new size; the display repaints at it, as the
         // session has it do after SIGWINCH (or after SIGCONT, when the
         // terminal was given back meanwhile).
+        // What was written before goes to the terminal at its old size.
+        take_in(run);
         rows = 1 + in.byte() % 60;
         columns = 1 + in.byte() % 140;
         pty.set_size(rows, columns);
