@@ -15,9 +15,11 @@ namespace dbfpeek {
 inline constexpr std::size_t max_sidecar_bytes = 1024;
 
 // The text of the sidecar with extension `extension` (lower case, no period)
-// of the host file `table_path`; nothing when there is none, or it is not a
-// regular file or cannot be read. It never raises: a sidecar only adds to
-// what the table says.
+// of the host file `table_path`: the path up to the file name's last period,
+// a period and the extension in any case (the first spelling in byte order
+// that names a regular file); nothing when there is none, or it cannot be
+// read. It never raises: a sidecar only adds to what the table says. No
+// directory is listed.
 std::optional<std::string> read_sidecar(platform::FileSystem& fs, const std::string& table_path,
                                         std::string_view extension);
 
