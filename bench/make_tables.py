@@ -7,6 +7,9 @@
     TORD.DBF   300,000 records of T1M.DBF's layout (23 MB): the ordinary shape
     TWIDE.DBF  50,000 records of 2,021 bytes in 120 fields, whose screens
                pause five times each: the wide shape
+    TUTF8.DBF  300,000 records of TORD.DBF's layout whose NAME and CITY are
+               UTF-8 text of the same byte widths: Latin with accents,
+               Cyrillic, Greek, CJK, Hangul and half-width katakana
     TEMPTY.DBF 10 records of the ordinary layout whose values are all zero
                bytes, as in a table whose records were made and never filled
     T100M.DBF  a sparse file of 2.1 GB whose header claims 100,000,000
@@ -52,6 +55,33 @@ def wide_record(n):
     paid = "TF"[n % 2]
     qty = f"{n % 1000:8d}"
     return flag + (name + city + amount + date + paid + qty).encode()
+
+
+# UTF-8 values of the UTF-8 shape: characters of one to three bytes, of one
+# cell (Latin, Cyrillic, Greek, half-width katakana) and of two (CJK, Hangul).
+UTF8_NAMES = ["Zürich Москва 北京", "Αθήνα ｶﾀｶﾅ Łódź", "São Paulo 東京 Київ",
+              "Ελλάδα Köln ﾃｽﾄ", "Straße 上海 Οδός", "Ærøskøbing Санкт", "서울 Genève Ξάνθη",
+              "ﾄｳｷｮｳ Praha Минск"]
+UTF8_CITIES = ["Αθήνα 서울", "Санкт-Петербург", "Kraków ｵｵｻｶ", "大阪 Πάτρα", "Genève Минск",
+               "Reykjavík 香港", "Θεσσαλονίκη", "Düsseldorf 広州"]
+
+
+def utf8_cut(text, width):
+    """`text` cut to at most `width` bytes of UTF-8, at a character's
+    boundary."""
+    while len(text.encode()) > width:
+        text = text[:-1]
+    return text
+
+
+def utf8_record(n):
+    """A record of the ordinary layout, its NAME and CITY UTF-8 text of the
+    same widths in bytes (the record number ends the name), the other fields
+    as in wide_record."""
+    flag = b"*" if n % 97 == 0 else b" "
+    name = f"{utf8_cut(UTF8_NAMES[n % len(UTF8_NAMES)], 22).rstrip()} {n:07d}".encode().ljust(30)
+    city = utf8_cut(UTF8_CITIES[n % len(UTF8_CITIES)], 20).encode().ljust(20)
+    return flag + name + city + wide_record(n)[51:]
 
 
 def short_record(n):
@@ -134,6 +164,7 @@ def main():
     sparse(os.path.join(out, "T100M.DBF"), 100000000)
     dense(os.path.join(out, "TNARROW.DBF"), 300000, ONE, one_record)
     dense(os.path.join(out, "TORD.DBF"), 300000)
+    dense(os.path.join(out, "TUTF8.DBF"), 300000, WIDE, utf8_record)
     dense(os.path.join(out, "TWIDE.DBF"), 50000, MANY, many_record)
     dense(os.path.join(out, "TEMPTY.DBF"), 10, WIDE, empty_record)
 

@@ -177,7 +177,7 @@ def heap_allocations(argv, data, stdin_path):
 
 # Record screens profiled per shape: enough that the start-up, subtracted,
 # leaves the per-record figure exact to a unit.
-PROFILED = {"narrow": 20001, "ordinary": 20001, "wide": 2001}
+PROFILED = {"narrow": 20001, "ordinary": 20001, "UTF-8": 20001, "wide": 2001}
 
 
 def profile(dbfpeek, floor, data, root):

@@ -2,6 +2,7 @@
 measurements of screens (first screen, G, waiting, terminal bytes, opening in
 a big directory)."""
 import os
+import shutil
 import signal
 import statistics
 import subprocess
@@ -11,7 +12,8 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                                 "tools"))
 from pty_session import PtySession  # noqa: E402
-from shapes import CONTINUE, END_OF_FILE, FIRST_SCREEN, PAUSE, RECORD_PROMPT, SIZES
+from shapes import (CONTINUE, END_OF_FILE, FIRST_SCREEN, PAUSE, RECORD_PROMPT, SIZES,  # noqa: E402
+                    TEXT_TWINS)
 
 
 def median(values):
@@ -142,6 +144,70 @@ def jumps(dbfpeek, data, rounds, rss, seconds_per_session=5):
     return ({table: (median(w[0]), median(w[1])) for table, w in walls.items()},
             {table: (median(c[0]), median(c[1])) for table, c in cpus.items()})
 
+
+
+def browse_screens(s, screens):
+    """From the first screen, `screens` record screens with Y, each key sent
+    once the screen before has arrived; then the session is ended."""
+    s.until(FIRST_SCREEN)
+    for _ in range(screens):
+        mark = len(s.data)
+        s.send(b"y")
+        s.until(CONTINUE, mark, timeout=120.0)
+    s.quiet()
+
+
+def screen_instructions(dbfpeek, data, table, screens, out_name="callgrind-pty.out"):
+    """The instructions (callgrind) of a session on the pseudo-terminal that
+    shows `screens` record screens of `table`, and the file of its profile."""
+    log = os.path.join(data, "callgrind-pty.log")
+    out = os.path.join(data, out_name)
+    argv = [shutil.which("valgrind"), "--tool=callgrind", f"--log-file={log}",
+            f"--callgrind-out-file={out}", dbfpeek, table]
+    s = Session(argv, data)
+    browse_screens(s, screens)
+    s.send(b"n")
+    s.finish(timeout=120.0)
+    with open(log) as f:
+        refs = [line for line in f if "refs:" in line]
+    return int(refs[-1].split()[-1].replace(",", "")), out
+
+
+def text_screens(dbfpeek, data, root, sessions, screens=500, start=10, timed_screens=2000):
+    """Record screens of UTF-8 text against ASCII text of the same layout and
+    widths (TEXT_TWINS), browsed with Y on the pseudo-terminal. Per table:
+    the instructions per record screen (callgrind; a session of screens +
+    start screens less one of start screens, over screens), the functions the
+    longer session spends them in, and the processor time per record screen
+    (/proc/PID/schedstat from the first screen to the last of timed_screens
+    record screens, median over the sessions, the tables side by side in each
+    round)."""
+    out = {}
+    for _, table in TEXT_TWINS:
+        many, profile_file = screen_instructions(dbfpeek, data, table, screens + start,
+                                                 f"callgrind-pty-{table}.out")
+        few, _ = screen_instructions(dbfpeek, data, table, start)
+        annotated = subprocess.run(["callgrind_annotate", profile_file], capture_output=True,
+                                   text=True).stdout
+        functions = [line.rstrip().replace(root + "/", "") for line in annotated.splitlines()
+                     if "(" in line and "%)" in line and "PROGRAM TOTALS" not in line]
+        out[table] = {"screens": screens, "start": start, "instructions": (many - few) / screens,
+                      "functions": functions[:16], "sessions": sessions,
+                      "timed_screens": timed_screens}
+    cpus = {table: [] for _, table in TEXT_TWINS}
+    for r in range(sessions):
+        for _, table in rotated(TEXT_TWINS, r):
+            s = Session([dbfpeek, table], data)
+            s.until(FIRST_SCREEN)
+            s.quiet()
+            c0 = s.cpu_ns()
+            browse_screens(s, timed_screens)
+            cpus[table].append((s.cpu_ns() - c0) / 1e9 / timed_screens)
+            s.send(b"n")
+            s.finish()
+    for table, values in cpus.items():
+        out[table]["cpu"] = median(values)
+    return out
 
 
 def waiting_cpu(dbfpeek, data, sessions=3, seconds=5.0):

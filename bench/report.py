@@ -6,7 +6,7 @@ import platform
 import subprocess
 
 from measure import cpu, median, round_ratio, wall
-from shapes import SHAPES, SIZES
+from shapes import SHAPES, SIZES, TEXT_TWINS
 
 
 def machine():
@@ -61,6 +61,10 @@ def budgets(figures):
     worst = max(b / c for table in f["terminal"].values() for _, b, c in table if c > 0)
     out.append(("terminal bytes at most 1.15 x the characters shown, every screen of every "
                 "table", f"{worst:.2f} x at most", worst <= 1.15))
+    utf8, ascii_ = (f["text_screens"][table]["instructions"] for _, table in TEXT_TWINS)
+    out.append(("UTF-8 record screen on a terminal within 1.25 x of ASCII of the same widths",
+                f"{utf8 / ascii_:.3f} x ({utf8:,.0f} against {ascii_:,.0f} instructions a screen)",
+                utf8 / ascii_ <= 1.25))
     first = f["first"]
     grow = first["T100M.DBF"] / first["T1K.DBF"]
     out.append(("first screen within 10% from the smallest table to the largest",
@@ -206,6 +210,59 @@ def write_report(path, figures):
     add("")
     add("Peak RSS is the largest of the pseudo-terminal sessions above and a scripted run "
         "(all records of T1K.DBF and T1M.DBF; ten records and G to the last for T100M.DBF).")
+    add("")
+    add("## UTF-8 text")
+    add("")
+    (utf8_label, utf8_table), (ascii_label, ascii_table) = TEXT_TWINS
+    screens = f["text_screens"]
+    n, start = screens[utf8_table]["screens"], screens[utf8_table]["start"]
+    timed = screens[utf8_table]["timed_screens"]
+    add(f"{utf8_table} against {ascii_table}: the same layout and widths, NAME and CITY "
+        "UTF-8 text in the one (mixing Latin with accents, Cyrillic, Greek, CJK, Hangul and "
+        "half-width katakana, each value cut to its width in bytes at a character's boundary) "
+        "and ASCII in the other. On the screen route each value of UTF-8 text is decoded and "
+        "its characters laid out in the cells its bytes take (a CJK character over two); on the "
+        "stream route both tables' bytes are written as stored.")
+    add("")
+    add(f"On the pseudo-terminal above (25 by 80, TERM=xterm-256color, LANG=C.UTF-8, the cursor "
+        "position query answered at once) each table is browsed with Y from the first screen, "
+        "each key sent once the screen before has shown its \"Continue\" question. "
+        f"Instructions: callgrind around dbfpeek, a session of {n + start} record screens less "
+        f"one of {start}, over {n}. Processor time: /proc/PID/schedstat from the first screen "
+        f"to the {timed:,}th record screen, over {timed:,}, median over the sessions (the "
+        "tables side by side in each round).")
+    add("")
+    add("| text | table | instructions per record screen | processor time per record screen "
+        "| sessions |")
+    add("|---|---|---|---|---|")
+    for label, table in TEXT_TWINS:
+        add(f"| {label} | {table} | {screens[table]['instructions']:,.0f} | "
+            f"{screens[table]['cpu'] * 1e6:.1f} µs | {screens[table]['sessions']} |")
+    ratio_i = screens[utf8_table]["instructions"] / screens[ascii_table]["instructions"]
+    ratio_c = screens[utf8_table]["cpu"] / screens[ascii_table]["cpu"]
+    add(f"| {utf8_label} / {ascii_label} | | {ratio_i:.3f} | {ratio_c:.2f} | |")
+    shape_of = {table: shape for shape, table, _ in SHAPES}
+    utf8_shape, ascii_shape = shape_of[utf8_table], shape_of[ascii_table]
+    pr = f["profile"]
+    run = ", keys from a file, to /dev/null"
+    whole = round_ratio(f["samples"][utf8_shape + ": dbfpeek" + run],
+                        f["samples"][ascii_shape + ": dbfpeek" + run])
+    add("")
+    add(f"On the stream route (the scripted runs and their profile, the {utf8_shape} shape "
+        f"against the {ascii_shape} one): {pr[utf8_shape]['ours']:.0f} against "
+        f"{pr[ascii_shape]['ours']:.0f} instructions per record screen "
+        f"({pr[utf8_shape]['ours'] / pr[ascii_shape]['ours']:.2f} x); the whole run with keys "
+        f"from a file to /dev/null {whole:.2f} x (median over the rounds of the same round's "
+        "times).")
+    for label, table in TEXT_TWINS:
+        add("")
+        add(f"Where dbfpeek's instructions go in the session of {n + start} record screens of "
+            f"{table} on the pseudo-terminal, its start-up included (self cost, "
+            "callgrind_annotate):")
+        add("")
+        add("```")
+        lines.extend(screens[table]["functions"])
+        add("```")
     add("")
     add("## Opening in a big directory")
     add("")

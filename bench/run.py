@@ -61,6 +61,9 @@ def main():
     log("jumps")
     figures["jumps"], figures["jump_cpu"] = pty_driver.jumps(dbfpeek, data, 3 if quick else 31,
                                                              rss)
+    log("UTF-8 record screens")
+    figures["text_screens"] = pty_driver.text_screens(dbfpeek, data, ROOT,
+                                                      3 if quick else 11)
     measure.scripted_rss(dbfpeek, data, rss)
     figures["rss"] = rss
     log("big directory")

@@ -7,11 +7,17 @@ import subprocess
 # The tables of the scripted run, one a shape: label, table, what it holds.
 SHAPES = [("narrow", "TNARROW.DBF", "300,000 records of 1 field of 1 byte"),
           ("ordinary", "TORD.DBF", "300,000 records of 78 bytes in 6 fields"),
+          ("UTF-8", "TUTF8.DBF", "300,000 records of TORD.DBF's layout whose NAME and CITY are "
+                                 "UTF-8 text of the same widths in bytes (Latin with accents, "
+                                 "Cyrillic, Greek, CJK, Hangul, half-width katakana)"),
           ("wide", "TWIDE.DBF", "50,000 records of 2,021 bytes in 120 fields; each record's "
                                 "screen pauses five times")]
 # The tables of the screens on a pseudo-terminal, one a size.
 SIZES = [("1 KB", "T1K.DBF", 10), ("1,000,000 records", "T1M.DBF", 1000000),
          ("2 GB sparse, 100,000,000 records", "T100M.DBF", 100000000)]
+# The record screens on a pseudo-terminal of UTF-8 text against ASCII text of
+# the same layout and widths: (label, table), the UTF-8 one first.
+TEXT_TWINS = [("UTF-8", "TUTF8.DBF"), ("ASCII", "TORD.DBF")]
 # The tables whose terminal bytes are counted: every shape, and values that
 # are all zero bytes.
 TERMINAL_TABLES = ["TNARROW.DBF", "T1M.DBF", "TWIDE.DBF", "TEMPTY.DBF"]
