@@ -21,7 +21,7 @@ int searched_width(char32_t c) {
 
 }  // namespace
 
-int cell_width(char32_t c) {
+int searched_cell_width(char32_t c) {
   // Below the first range (Latin before U+0300) every character takes one
   // cell; the rest of the Basic Multilingual Plane, where nearly all text
   // is, from a table of it made at the first look.

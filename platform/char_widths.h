@@ -18,7 +18,12 @@ struct WidthRange {
 extern const WidthRange width_ranges[];
 extern const int width_range_count;
 
-// 0, 1 or 2.
-int cell_width(char32_t code_point);
+int searched_cell_width(char32_t code_point);
+
+// 0, 1 or 2. Below U+0300 (ASCII and Latin-1 with its extensions) every
+// character takes one cell, which is decided in line.
+inline int cell_width(char32_t code_point) {
+  return code_point < 0x0300 ? 1 : searched_cell_width(code_point);
+}
 
 }  // namespace dbfpeek::platform

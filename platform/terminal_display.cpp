@@ -209,7 +209,11 @@ void TerminalDisplay::send_cells(const DisplayView& view, int line, int first, i
       out_ += ' ';
       continue;
     }
-    glyphs_.append_face(out_, face, view.clusters);
+    if ((face & character_face) != 0 && glyphs_.draws_wide()) {
+      append_utf8(out_, face & 0x1FFFFF);  // (a character's code point)
+    } else {
+      glyphs_.append_face(out_, face, view.clusters);
+    }
   }
 }
 
