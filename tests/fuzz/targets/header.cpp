@@ -11,6 +11,7 @@
 #include "services/files/file_channel.h"
 #include "services/files/viewer_error.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/harness/scripted_file_system.h"
 #include "viewer/dbf_header.h"
 #include "viewer/field_table.h"
 
@@ -62,8 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace dbfpeek;
   using namespace dbfpeek::fuzz;
   const std::string image(reinterpret_cast<const char*>(data), size);
-  MemoryFileSystem fs;
-  fs.add_file("/T.DBF", image);
+  testing::ScriptedFileSystem fs(testing::ScriptedFileSystem::Backing::memory);
+  fs.tree.add_file("/T.DBF", image);
   FileChannel channel(fs);
 
   std::string block = image.substr(0, 32);

@@ -22,6 +22,7 @@
 #include "services/files/viewer_error.h"
 #include "services/keyboard/keyboard_input.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/harness/scripted_file_system.h"
 #include "tests/harness/viewer_run.h"
 #include "viewer/viewer.h"
 
@@ -73,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace dbfpeek::fuzz;
   InputReader in(data, size);
   const uint8_t flags = in.byte();
-  MemoryFileSystem fs;
+  testing::ScriptedFileSystem fs(testing::ScriptedFileSystem::Backing::memory);
   if (flags & inject_failure) {
     fs.fail_at_call = in.byte();
     fs.fail_errno = host_errors[in.byte() % std::size(host_errors)];
@@ -81,10 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint16_t key_count = in.u16();
   const bool utf8_terminal = key_count & 0x8000;
   const std::string key_bytes = in.bytes(key_count % 1024);
-  fs.add_directory("/DATA");
+  fs.tree.add_directory("/DATA");
   fs.cwd = "/DATA";
-  fs.add_file("/DATA/t.dbf", in.rest());
-  const std::string image = fs.file("/DATA/t.dbf");
+  fs.tree.add_file("/DATA/t.dbf", in.rest());
+  const std::string image = fs.tree.file("/DATA/t.dbf");
 
   const Size screen_size = sizes[flags >> 5];
   Screen screen(screen_size.width, screen_size.height);
@@ -123,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   FUZZ_CHECK(fs.open_descriptors == 0);
-  FUZZ_CHECK(fs.file("/DATA/t.dbf") == image);  // the table is only read
+  FUZZ_CHECK(fs.tree.file("/DATA/t.dbf") == image);  // the table is only read
 
   if (dumb) {
     output.flush();
