@@ -4,8 +4,8 @@
 // or taken as the bytes of a redirected standard input, and one host call
 // made to fail. Every run must end (or wait for a key after the keys ran
 // out) without a crash, a leak or a failure escaping the trap; the file is
-// never written; on the stream route onto a dumb terminal no byte that a
-// terminal acts on as a control is written.
+// never written; on the stream route onto a dumb terminal a terminal's parser
+// takes every byte written as text or as a control of plain output.
 //
 // Input: flags, [call to fail, its errno], u16 key count (its top bit: the
 // terminal sends UTF-8), the key bytes, the table image.
@@ -22,6 +22,7 @@
 #include "services/files/viewer_error.h"
 #include "services/keyboard/keyboard_input.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/harness/plain_output.h"
 #include "tests/harness/scripted_file_system.h"
 #include "tests/harness/viewer_run.h"
 #include "viewer/viewer.h"
@@ -54,11 +55,6 @@ std::vector<platform::Key> decoded_keys(const std::string& bytes, bool utf8) {
   std::vector<platform::Key> keys;
   while (auto key = decoder.next()) keys.push_back(*key);
   return keys;
-}
-
-bool acted_on_by_terminals(uint8_t b) {
-  const bool kept = b == 7 || (b >= 9 && b <= 13);
-  return (b < 32 && !kept) || b == 127 || (b >= 0x80 && b <= 0x9F);
 }
 
 int output_file() {
@@ -128,10 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (dumb) {
     output.flush();
-    const std::string written = take_written(out_fd);
-    for (const char c : written) {
-      FUZZ_CHECK(!acted_on_by_terminals(static_cast<uint8_t>(c)));
-    }
+    FUZZ_CHECK(testing::plain_to_terminal(take_written(out_fd)));
   }
   return 0;
 }
