@@ -18,7 +18,23 @@
 #include <string_view>
 
 // A property of the run that must hold: on failure it names itself and
-// aborts, which the fuzzer reports as a crash with the input.
+// aborts, which the fuzzer reports as a crash with the input. Built into the
+// seeded test of the normal builds (DBFPEEK_FUZZ_CHECK_THROWS) it throws
+// instead, so that the test can say which input of which target failed.
+#ifdef DBFPEEK_FUZZ_CHECK_THROWS
+#include <stdexcept>
+namespace dbfpeek::fuzz {
+struct CheckFailed : std::logic_error {
+  using std::logic_error::logic_error;
+};
+}  // namespace dbfpeek::fuzz
+#define FUZZ_CHECK(condition)                                                              \
+  do {                                                                                     \
+    if (!(condition))                                                                      \
+      throw ::dbfpeek::fuzz::CheckFailed(std::string("check failed: " #condition " (") +   \
+                                         __FILE__ + ":" + std::to_string(__LINE__) + ")"); \
+  } while (0)
+#else
 #define FUZZ_CHECK(condition)                                                             \
   do {                                                                                    \
     if (!(condition)) {                                                                   \
@@ -26,6 +42,7 @@
       std::abort();                                                                       \
     }                                                                                     \
   } while (0)
+#endif
 
 namespace dbfpeek::fuzz {
 
