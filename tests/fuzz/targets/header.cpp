@@ -79,20 +79,6 @@ std::string written_back(const Read& read) {
   return image;
 }
 
-bool same(const FieldInfo& a, const FieldInfo& b) {
-  return a.name == b.name && a.type == b.type && a.width == b.width && a.decimals == b.decimals &&
-         a.index_flag == b.index_flag && a.offset == b.offset;
-}
-
-bool same(const DbfHeader& a, const DbfHeader& b) {
-  return a.version == b.version && a.record_count == b.record_count &&
-         a.stored_record_count == b.stored_record_count && a.header_length == b.header_length &&
-         a.record_length == b.record_length && a.field_count == b.field_count &&
-         a.last_update == b.last_update && a.memo == b.memo &&
-         a.production_mdx == b.production_mdx && a.encryption == b.encryption &&
-         a.marked == b.marked && a.language_driver == b.language_driver;
-}
-
 }  // namespace
 }  // namespace dbfpeek::fuzz
 
@@ -140,9 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (; i < 11; ++i) FUZZ_CHECK(back[d + i] == ' ');
   }
   Read again;
-  FUZZ_CHECK(read_table(back, again, code));
-  FUZZ_CHECK(same(again.header, h) && again.fields.size() == read.fields.size());
-  for (size_t n = 0; n < read.fields.size(); ++n) FUZZ_CHECK(same(again.fields[n], read.fields[n]));
+  FUZZ_CHECK(read_table(back, again, code) && written_back(again) == back);
 
   // The field count: the descriptors of 32 bytes after the 32 of the header
   // and the terminator that come nearest to the header length, a tie going
