@@ -1,176 +1,116 @@
-// Every parser and the whole viewer fed random input from fixed seeds: each
-// must deliver a result or raise a ViewerError (or end the run), never crash,
-// hang or touch memory it does not own. The sanitizer build runs these too.
+// The fuzz targets' own entry points, run in the normal, sanitizer and Clang
+// test builds over inputs made from their kept corpus by seeded edits: every
+// target's properties hold in the program as these builds make it, and are
+// written once, in the target. The inputs are the same on every run: the
+// generator is std::mt19937 (whose sequence the standard fixes) seeded by the
+// target's name, and only its raw numbers are used.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
 #include <random>
 #include <string>
+#include <vector>
 
-#include "platform/key_decoder.h"
-#include "services/console/console.h"
-#include "services/console/screen.h"
-#include "services/files/name_rules.h"
-#include "services/files/viewer_error.h"
-#include "services/keyboard/answer.h"
-#include "tests/harness/dbf_fixture.h"
+#include "tests/fuzz/fuzz_support.h"
+#include "tests/harness/sanitizer.h"
 #include "tests/harness/temp_dir.h"
-#include "tests/harness/viewer_run.h"
-#include "viewer/dbf_header.h"
-#include "viewer/field_table.h"
+
+// Each target's LLVMFuzzerTestOneInput, compiled under a name of its own
+// (tests/CMakeLists.txt), listed in fuzz_targets.inc as FUZZ_TARGET(name).
+#define FUZZ_TARGET(name) extern "C" int fuzz_entry_##name(const uint8_t* data, size_t size);
+#include "fuzz_targets.inc"
+#undef FUZZ_TARGET
 
 namespace dbfpeek::testing {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int rounds = 2000;
-#else
-constexpr int rounds = 20000;
-#endif
-
-class Bytes {
- public:
-  explicit Bytes(uint32_t seed) : rng_(seed) {}
-  std::string any(size_t max_length) {
-    std::string s(std::uniform_int_distribution<size_t>(0, max_length)(rng_), '\0');
-    for (char& c : s) c = static_cast<char>(rng_() & 0xFF);
-    return s;
-  }
-  // Bytes drawn mostly from `alphabet`, so that inputs get past the first test.
-  std::string from(const std::string& alphabet, size_t max_length) {
-    std::string s = any(max_length);
-    for (char& c : s) {
-      if (rng_() % 8 != 0) c = alphabet[rng_() % alphabet.size()];
-    }
-    return s;
-  }
-  uint32_t next() { return static_cast<uint32_t>(rng_()); }
-
- private:
-  std::mt19937 rng_;
+struct Target {
+  const char* name;
+  int (*entry)(const uint8_t* data, size_t size);
 };
 
-TEST(RandomInputs, HeaderAndDescriptors) {
-  Bytes bytes(1);
-  for (int i = 0; i < rounds; ++i) {
-    std::string block = bytes.any(32);
-    block.resize(32, '\0');
-    if (i % 2) block[0] = 3;
-    try {
-      const DbfHeader h = parse_header(block);
-      EXPECT_GE(h.field_count, 1);
-      EXPECT_LE(h.field_count, 255);
-    } catch (const ViewerError& e) {
-      EXPECT_EQ(e.code(), 201);
-    }
-    const FieldInfo f = parse_field(block, 1);
-    EXPECT_EQ(f.name.size(), 11u);
-  }
+void PrintTo(const Target& target, std::ostream* out) {
+  *out << target.name;
 }
 
-TEST(RandomInputs, NameRules) {
-  Bytes bytes(2);
-  const CurrentDirectory cwd = [] { return std::optional<std::string>("/work/data"); };
-  for (int i = 0; i < rounds; ++i) {
-    const std::string name = bytes.from("ab.\\/:*?.C1D", 40);
-    try {
-      const QualifiedName q = qualify_name(name, cwd);
-      if (!q.device) {
-        EXPECT_LE(q.text().size(), 200u);
-      }
-    } catch (const ViewerError& e) {
-      EXPECT_TRUE(e.code() == 52 || e.code() == 64 || e.code() == 68) << e.code();
-    }
-  }
+const Target targets[] = {
+#define FUZZ_TARGET(name) {#name, fuzz_entry_##name},
+#include "fuzz_targets.inc"
+#undef FUZZ_TARGET
+};
+
+constexpr int inputs_per_target = address_sanitizer ? 2000 : 20000;
+
+uint32_t seed_of(const std::string& name) {
+  uint32_t h = 2166136261u;  // FNV-1a
+  for (const char c : name) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+  return h;
 }
 
-TEST(RandomInputs, Answers) {
-  Bytes bytes(3);
-  for (int i = 0; i < rounds; ++i) {
-    const std::string answer = bytes.from("0123456789 .+-eEdD&HhOo!#%,\"", 30);
-    const auto number = parse_number_answer(answer);
-    if (!number.accepted()) {
-      const int code = number.rejection_code;
-      EXPECT_TRUE(code == 0 || code == 6 || code == 13) << code;
-    }
-    const auto text = parse_text_answer(answer);
-    if (text.accepted()) {
-      EXPECT_LE(text.value->size(), answer.size());
-    }
-  }
+std::vector<std::string> corpus_of(const std::string& name) {
+  std::vector<std::filesystem::path> paths;
+  for (const auto& entry : std::filesystem::directory_iterator(
+           std::filesystem::path(DBFPEEK_SOURCE_DIR) / "tests/fuzz/corpus" / name))
+    paths.push_back(entry.path());
+  std::sort(paths.begin(), paths.end());
+  std::vector<std::string> corpus;
+  for (const auto& path : paths) corpus.push_back(read_file(path));
+  return corpus;
 }
 
-TEST(RandomInputs, KeyDecoder) {
-  Bytes bytes(4);
-  platform::KeyDecoder decoder;
-  for (int i = 0; i < rounds; ++i) {
-    decoder.feed(bytes.from("\x1b[O;0123456789~ABCDHFPQRSu$^@", 12));
-    while (decoder.next()) {
-    }
-    if (i % 3 == 0) decoder.resolve();
-  }
-  decoder.resolve();
-  while (decoder.next()) {
-  }
-  EXPECT_FALSE(decoder.waiting_for_more());
-}
-
-TEST(RandomInputs, ConsoleKeepsItsCursorInTheGrid) {
-  Bytes bytes(5);
-  Screen screen(80, 25);
-  Console console(screen, nullptr);
-  for (int i = 0; i < rounds; ++i) {
-    const std::string text = bytes.any(100);
-    switch (bytes.next() % 6) {
+// A corpus input (now and then none) after one to four edits: a byte
+// changed, bytes put in, bytes taken out, the rest cut off.
+std::string edited(std::mt19937& rng, const std::vector<std::string>& corpus) {
+  std::string s = rng() % 8 == 0 ? std::string() : corpus[rng() % corpus.size()];
+  for (uint32_t edits = 1 + rng() % 4; edits > 0; --edits) {
+    const size_t at = rng() % (s.size() + 1);
+    switch (rng() % 4) {
       case 0:
-        console.print_text(text, PrintEnd::stay);
+        if (at < s.size()) s[at] = static_cast<char>(rng());
         break;
       case 1:
-        console.print_text(text, PrintEnd::next_zone);
+        for (uint32_t n = 1 + rng() % 16; n > 0; --n) s.insert(at, 1, static_cast<char>(rng()));
         break;
       case 2:
-        console.print_text(text, PrintEnd::new_line);
+        s.erase(at, rng() % 8);
         break;
       case 3:
-        console.print_single(static_cast<float>(static_cast<int32_t>(bytes.next())) / 7.0f,
-                             PrintEnd::stay);
-        break;
-      case 4:
-        console.tab_to(static_cast<int16_t>(bytes.next()));
-        break;
-      case 5:
-        console.write_text(text);
+        s.resize(at);
         break;
     }
-    ASSERT_GE(console.cursor_line(), 1);
-    ASSERT_LE(console.cursor_line(), 24);
-    ASSERT_GE(console.cursor_column(), 1);
-    ASSERT_LE(console.cursor_column(), 81);
+  }
+  return s;
+}
+
+class FuzzTarget : public ::testing::TestWithParam<Target> {};
+
+TEST_P(FuzzTarget, HoldsItsPropertiesOnEditedCorpusInputs) {
+  const Target& target = GetParam();
+  const std::vector<std::string> corpus = corpus_of(target.name);
+  ASSERT_FALSE(corpus.empty()) << target.name;
+  std::mt19937 rng(seed_of(target.name));
+  for (int i = 0; i < inputs_per_target; ++i) {
+    const std::string input = edited(rng, corpus);
+    try {
+      target.entry(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+    } catch (const fuzz::CheckFailed& failed) {
+      const std::filesystem::path kept =
+          std::filesystem::current_path() / ("fuzz-" + std::string(target.name) + "-failed");
+      std::ofstream(kept, std::ios::binary) << input;
+      FAIL() << target.name << ", input " << i << ": " << failed.what() << "; the input is " << kept
+             << " (build-fuzz/fuzz_" << target.name << " runs it)";
+    }
   }
 }
 
-TEST(RandomInputs, WholeViewerOnDamagedTables) {
-  // Tables that pass the header tests but hold random descriptors and
-  // records, browsed with random keys.
-  TempDir dir;
-  Bytes bytes(6);
-  const int tables = rounds / 100;
-  for (int i = 0; i < tables; ++i) {
-    std::string table = bytes.any(600);
-    table.resize(std::max<size_t>(table.size(), 32), '\0');
-    table[0] = 3;
-    put16(table, 8, 63 + static_cast<int>(bytes.next() % 600));
-    put16(table, 10, 2 + static_cast<int>(bytes.next() % 200));
-    table[7] = 0;
-    const std::string path = dir.write("T.DBF", table);
-    std::vector<Key> keys = chars(bytes.from("yyyyg1\r2.5\r\x1b", 40));
-    keys.insert(keys.begin(), ch('y'));
-    const ViewerOutcome out = run_viewer_with({path}, keys);
-    EXPECT_FALSE(out.uncaught_error.has_value());
-    EXPECT_TRUE(out.status == exit_normal || out.status == exit_aborted ||
-                out.status == still_waiting)
-        << out.status;
-  }
-}
+INSTANTIATE_TEST_SUITE_P(Targets, FuzzTarget, ::testing::ValuesIn(targets),
+                         [](const ::testing::TestParamInfo<Target>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace dbfpeek::testing

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/output_stream.h"
+#include "tests/harness/plain_output.h"
 
 namespace dbfpeek::platform {
 namespace {
@@ -53,6 +54,15 @@ TEST(OutputStream, OntoADumbTerminalControlsBecomeStandIns) {
        "?0;owned?"},
   };
   for (const Case& c : cases) EXPECT_EQ(written(c.in, true), c.out) << c.what;
+}
+
+// The whole byte range against a terminal's own parser: a byte goes out as
+// itself exactly when the terminal takes it as plain output.
+TEST(OutputStream, OntoADumbTerminalOnlyWhatATerminalActsOnBecomesAStandIn) {
+  for (int b = 0; b < 256; ++b) {
+    const std::string byte(1, static_cast<char>(b));
+    EXPECT_EQ(written(byte, true), testing::plain_to_terminal(byte) ? byte : "?") << b;
+  }
 }
 
 }  // namespace

@@ -16,11 +16,12 @@
 #include "services/files/name_rules.h"
 #include "services/files/viewer_error.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/harness/scripted_file_system.h"
 
 namespace dbfpeek::fuzz {
 namespace {
 
-void build_tree(MemoryFileSystem& fs) {
+void build_tree(testing::MemoryTree& fs) {
   fs.add_file("/T.DBF", "root table");
   fs.add_directory("/DATA");
   fs.add_file("/DATA/SALES.DBF", "upper");
@@ -119,8 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The opens, through the host mapping.
   for (const bool byte_access : {false, true}) {
-    MemoryFileSystem fs;
-    build_tree(fs);
+    testing::ScriptedFileSystem fs(testing::ScriptedFileSystem::Backing::memory);
+    build_tree(fs.tree);
     fs.cwd = cwd;
     if (inject) {
       fs.fail_at_call = fail_at;

@@ -4,8 +4,8 @@
 // or taken as the bytes of a redirected standard input, and one host call
 // made to fail. Every run must end (or wait for a key after the keys ran
 // out) without a crash, a leak or a failure escaping the trap; the file is
-// never written; on the stream route onto a dumb terminal no byte that a
-// terminal acts on as a control is written.
+// never written; on the stream route onto a dumb terminal a terminal's parser
+// takes every byte written as text or as a control of plain output.
 //
 // Input: flags, [call to fail, its errno], u16 key count (its top bit: the
 // terminal sends UTF-8), the key bytes, the table image.
@@ -22,6 +22,8 @@
 #include "services/files/viewer_error.h"
 #include "services/keyboard/keyboard_input.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/harness/plain_output.h"
+#include "tests/harness/scripted_file_system.h"
 #include "tests/harness/viewer_run.h"
 #include "viewer/viewer.h"
 
@@ -55,11 +57,6 @@ std::vector<platform::Key> decoded_keys(const std::string& bytes, bool utf8) {
   return keys;
 }
 
-bool acted_on_by_terminals(uint8_t b) {
-  const bool kept = b == 7 || (b >= 9 && b <= 13);
-  return (b < 32 && !kept) || b == 127 || (b >= 0x80 && b <= 0x9F);
-}
-
 int output_file() {
   static const int fd = memory_file("dbfpeek-fuzz-stdout");
   return fd;
@@ -73,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace dbfpeek::fuzz;
   InputReader in(data, size);
   const uint8_t flags = in.byte();
-  MemoryFileSystem fs;
+  testing::ScriptedFileSystem fs(testing::ScriptedFileSystem::Backing::memory);
   if (flags & inject_failure) {
     fs.fail_at_call = in.byte();
     fs.fail_errno = host_errors[in.byte() % std::size(host_errors)];
@@ -81,10 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint16_t key_count = in.u16();
   const bool utf8_terminal = key_count & 0x8000;
   const std::string key_bytes = in.bytes(key_count % 1024);
-  fs.add_directory("/DATA");
+  fs.tree.add_directory("/DATA");
   fs.cwd = "/DATA";
-  fs.add_file("/DATA/t.dbf", in.rest());
-  const std::string image = fs.file("/DATA/t.dbf");
+  fs.tree.add_file("/DATA/t.dbf", in.rest());
+  const std::string image = fs.tree.file("/DATA/t.dbf");
 
   const Size screen_size = sizes[flags >> 5];
   Screen screen(screen_size.width, screen_size.height);
@@ -123,14 +120,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   FUZZ_CHECK(fs.open_descriptors == 0);
-  FUZZ_CHECK(fs.file("/DATA/t.dbf") == image);  // the table is only read
+  FUZZ_CHECK(fs.tree.file("/DATA/t.dbf") == image);  // the table is only read
 
   if (dumb) {
     output.flush();
-    const std::string written = take_written(out_fd);
-    for (const char c : written) {
-      FUZZ_CHECK(!acted_on_by_terminals(static_cast<uint8_t>(c)));
-    }
+    FUZZ_CHECK(testing::plain_to_terminal(take_written(out_fd)));
   }
   return 0;
 }
