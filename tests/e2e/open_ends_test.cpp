@@ -262,6 +262,24 @@ TEST(OpenerPaths, AReadableFileOpensWhateverItsPathResolvesTo) {
   EXPECT_TRUE(entries(t.tmp.path()).empty());
 }
 
+// A private directory that cannot be entered is told as such, a failure of
+// dbfpeek-open's own (status 2), not as a failed start of dbfpeek.
+TEST(OpenerStatus, ADirectoryThatCannotBeEnteredIsSaidSo) {
+  OpenedTable t;
+  PtyOptions o = opener(t.path, t.tmp.path());
+  o.env.push_back(std::string("LD_PRELOAD=") + DBFPEEK_ENTER_FAILS);
+  o.env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+  PtySession run(o);
+  ASSERT_TRUE(run.wait_exit(wait_ms));
+  EXPECT_EQ(run.exit_code(), 2);
+  const std::string expected = "dbfpeek-open: cannot enter the temporary directory " +
+                               std::filesystem::canonical(t.tmp.path()).string() + "/dbfpeek-open.";
+  EXPECT_EQ(run.raw_output().rfind(expected, 0), 0u) << run.raw_output();
+  EXPECT_NE(run.raw_output().find(": Permission denied\r\n"), std::string::npos)
+      << run.raw_output();
+  EXPECT_TRUE(entries(t.tmp.path()).empty());
+}
+
 // dbfpeek's status reaches the shell even when SIGCHLD was ignored by
 // whoever started dbfpeek-open (the kernel would reap dbfpeek itself).
 TEST(OpenerStatus, DbfpeeksStatusWithSigchldIgnoredAtStart) {
