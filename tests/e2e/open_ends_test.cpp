@@ -116,6 +116,17 @@ struct OpenedTable {
   std::string path = files.write("Sales report 2024.dbf", build_table(sales()));
 };
 
+// The table through the opener, or dbfpeek itself on a short copy of it,
+// run in the table's directory.
+PtyOptions run_options(const OpenedTable& t, bool through_opener) {
+  if (through_opener) return opener(t.path, t.tmp.path());
+  EXPECT_EQ(::chdir(t.files.path().c_str()), 0);
+  std::filesystem::copy_file(t.path, t.files.path("SALES.DBF"));
+  PtyOptions o;
+  o.argv = {DBFPEEK_BINARY, "SALES"};
+  return o;
+}
+
 // The roots a private directory may and may not be made in: only one no
 // other user can write, or a sticky one that belongs to this user or root.
 TEST(OpenerRoots, OnlyARootNoOtherUserCanChangeHoldsTheDirectory) {
@@ -335,13 +346,7 @@ TEST(LibrarySignals, EndWithTheTerminalGivenBack) {
     for (const int route : {0, 1, 2}) {  // dbfpeek alone; the opener; dbfpeek under it
       SCOPED_TRACE("signal " + std::to_string(sig) + ", route " + std::to_string(route));
       OpenedTable t;
-      PtyOptions o = opener(t.path, t.tmp.path());
-      if (route == 0) {
-        ASSERT_EQ(::chdir(t.files.path().c_str()), 0);
-        std::filesystem::copy_file(t.path, t.files.path("SALES.DBF"));
-        o.argv = {DBFPEEK_BINARY, "SALES"};
-      }
-      PtySession run(o);
+      PtySession run(run_options(t, route != 0));
       ASSERT_TRUE(run.wait_for_text(first_question, wait_ms));
       ASSERT_TRUE(wait_for_raw_mode(run));
       const pid_t to = route == 2 ? dbfpeek_of(run) : run.pid();
@@ -364,13 +369,7 @@ TEST(StalledTerminal, AnEndingSignalEndsAndPutsTheSettingsBack) {
   for (const bool through_opener : {false, true}) {
     SCOPED_TRACE(through_opener ? "through the opener" : "dbfpeek");
     OpenedTable t;
-    PtyOptions o = opener(t.path, t.tmp.path());
-    if (!through_opener) {
-      ASSERT_EQ(::chdir(t.files.path().c_str()), 0);
-      std::filesystem::copy_file(t.path, t.files.path("SALES.DBF"));
-      o.argv = {DBFPEEK_BINARY, "SALES"};
-    }
-    PtySession run(o);
+    PtySession run(run_options(t, through_opener));
     ASSERT_TRUE(run.wait_for_text(first_question, wait_ms));
     ASSERT_TRUE(wait_for_raw_mode(run));
     const pid_t dbfpeek = through_opener ? dbfpeek_of(run) : run.pid();
@@ -531,7 +530,15 @@ TEST_P(OpenerSignals, TheJobEndsAsOneAndLeavesNothing) {
     const auto pause = std::chrono::microseconds(random() % 2000);
     const std::string what =
         "run " + std::to_string(i) + ", after " + std::to_string(moment) + " bytes";
-    PtySession run(opener(t.path, t.tmp.path()));
+    PtyOptions o = opener(t.path, t.tmp.path());
+    // The sanitizer's own handlers of the faults stay out of the way: one
+    // that reports a fault in a child between fork and exec may never end.
+    if (address_sanitizer) {
+      o.env.push_back(
+          "ASAN_OPTIONS=detect_leaks=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_abort="
+          "0");
+    }
+    PtySession run(o);
     if (moment == 0) {
       std::this_thread::sleep_for(pause);
     } else {
@@ -544,8 +551,12 @@ TEST_P(OpenerSignals, TheJobEndsAsOneAndLeavesNothing) {
       run.signal(SIGTERM);
     }
     ASSERT_TRUE(run.wait_exit(wait_ms)) << what;
+    // Under the sanitizer a fault that comes before the program's own
+    // handlers may be the sanitizer's to report, with its own status.
     if (always_ends(sig) && !(is_fault(sig) && address_sanitizer)) {
       EXPECT_EQ(run.exit_signal(), sig) << what;
+    } else if (always_ends(sig)) {
+      EXPECT_TRUE(run.exit_signal() == sig || run.exit_code() != 0) << what;
     }
     EXPECT_TRUE(eventually([&] { return group_gone(run); }, wait_ms)) << what;
     expect_settings_restored(run, what);
