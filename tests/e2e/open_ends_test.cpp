@@ -57,6 +57,13 @@ PtyOptions opener(const std::string& path, const std::string& tmpdir,
   return o;
 }
 
+// Whether the process runs the program (has made its exec).
+bool runs_program(pid_t pid, const char* program) {
+  std::error_code error;
+  const auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+  return !error && exe == std::filesystem::canonical(program);
+}
+
 // dbfpeek, once the opener has started it (0 when it did not within the
 // wait): the opener's one child, running dbfpeek's program. For a run under
 // a shell, the opener: the shell's child, running the opener's program.
@@ -66,11 +73,7 @@ pid_t dbfpeek_of(PtySession& run) {
   run.wait_for([&] {
     found = std::atoi(read_file("/proc/" + self + "/task/" + self + "/children").c_str());
     if (found <= 0) return false;
-    std::error_code error;
-    const auto exe =
-        std::filesystem::read_symlink("/proc/" + std::to_string(found) + "/exe", error);
-    return !error && (exe == std::filesystem::canonical(DBFPEEK_BINARY) ||
-                      exe == std::filesystem::canonical(DBFPEEK_OPEN_BINARY));
+    return runs_program(found, DBFPEEK_BINARY) || runs_program(found, DBFPEEK_OPEN_BINARY);
   });
   return found;
 }
@@ -84,6 +87,20 @@ std::string cwd_of(pid_t pid) {
 // dbfpeek shares): nothing lives on after the opener's end.
 bool group_gone(const PtySession& run) {
   return ::kill(-run.pid(), 0) != 0 && errno == ESRCH;
+}
+
+// The state and the place of every process of the run's group, for a run
+// that did not end.
+std::string group_states(const PtySession& run) {
+  std::string states;
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    const std::string pid = e.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (::getpgid(std::stoi(pid)) != run.pid()) continue;
+    states += read_file(e.path() / "stat") + " wchan " + read_file(e.path() / "wchan") +
+              " syscall " + read_file(e.path() / "syscall") + "\n";
+  }
+  return states;
 }
 
 // Waits until pred() holds, looking every few milliseconds; false when it
@@ -540,6 +557,9 @@ TEST_P(OpenerSignals, TheJobEndsAsOneAndLeavesNothing) {
     }
     PtySession run(o);
     if (moment == 0) {
+      // Once the opener runs: before its exec the child is the harness's.
+      ASSERT_TRUE(
+          eventually([&] { return runs_program(run.pid(), DBFPEEK_OPEN_BINARY); }, wait_ms));
       std::this_thread::sleep_for(pause);
     } else {
       ASSERT_TRUE(run.wait_for([&] { return run.raw_output().size() >= moment || run.exited(); }))
@@ -550,7 +570,7 @@ TEST_P(OpenerSignals, TheJobEndsAsOneAndLeavesNothing) {
       ::kill(-run.pid(), SIGCONT);
       run.signal(SIGTERM);
     }
-    ASSERT_TRUE(run.wait_exit(wait_ms)) << what;
+    ASSERT_TRUE(run.wait_exit(wait_ms)) << what << "\n" << group_states(run);
     // Under the sanitizer a fault that comes before the program's own
     // handlers may be the sanitizer's to report, with its own status.
     if (always_ends(sig) && !(is_fault(sig) && address_sanitizer)) {
