@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/signal_calls.h"
 #include "platform/signals.h"
 #include "tests/harness/child_process.h"
 #include "tests/harness/dbf_fixture.h"
@@ -126,6 +127,28 @@ bool ends_unread(pid_t pid, int timeout_ms) {
   return ended;
 }
 
+// The signal not ignored while it lives, so that the programs the test
+// starts find it at its default (a signal ignored at start stays ignored by
+// both programs, and make, for one, starts its commands with 32 and 33
+// ignored).
+class NotIgnored {
+ public:
+  explicit NotIgnored(int sig) : sig_(sig) {
+    was_ignored_ = platform::read_kernel_action(sig, saved_) && saved_.handler == SIG_IGN;
+    if (was_ignored_) platform::set_default_action(sig);
+  }
+  ~NotIgnored() {
+    if (was_ignored_) platform::write_kernel_action(sig_, saved_);
+  }
+  NotIgnored(const NotIgnored&) = delete;
+  NotIgnored& operator=(const NotIgnored&) = delete;
+
+ private:
+  int sig_;
+  bool was_ignored_ = false;
+  platform::KernelAction saved_;
+};
+
 // A run of the sales table through the opener, from its start to the first
 // question.
 struct OpenedTable {
@@ -147,6 +170,7 @@ PtyOptions run_options(const OpenedTable& t, bool through_opener) {
 // The roots a private directory may and may not be made in: only one no
 // other user can write, or a sticky one that belongs to this user or root.
 TEST(OpenerRoots, OnlyARootNoOtherUserCanChangeHoldsTheDirectory) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give the roots to other users";
   struct Root {
     const char* what;
     uid_t owner;
@@ -360,6 +384,7 @@ TEST(OpenerMessages, NoControlOfEightBitsReachesTheTerminal) {
 // signal; through the opener as well, sent to either program.
 TEST(LibrarySignals, EndWithTheTerminalGivenBack) {
   for (const int sig : {__SIGRTMIN, __SIGRTMIN + 1}) {
+    const NotIgnored found_default(sig);
     for (const int route : {0, 1, 2}) {  // dbfpeek alone; the opener; dbfpeek under it
       SCOPED_TRACE("signal " + std::to_string(sig) + ", route " + std::to_string(route));
       OpenedTable t;
@@ -528,6 +553,7 @@ class OpenerSignals : public ::testing::TestWithParam<int> {};
 // A signal that does not end dbfpeek is followed by SIGCONT and SIGTERM.
 TEST_P(OpenerSignals, TheJobEndsAsOneAndLeavesNothing) {
   const int sig = GetParam();
+  const NotIgnored found_default(sig);
   const rlimit no_core{0, 0};
   rlimit saved_core{};
   ::getrlimit(RLIMIT_CORE, &saved_core);
