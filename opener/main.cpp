@@ -7,15 +7,20 @@
 // removed on every end (docs/dbfpeek-open.md).
 #include <dirent.h>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <array>
+#include <atomic>
 #include <cerrno>
+#include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +29,9 @@
 #include <vector>
 
 #include "opener/short_name.h"
+#include "platform/restore_record.h"
+#include "platform/signal_calls.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -39,8 +47,22 @@ constexpr int exit_by_signal_base = 128;
 // its separators, a separator, the name.
 constexpr size_t longest_qualified_name = 129;
 constexpr std::string_view drive_prefix = "C:";
-constexpr std::string_view temp_pattern = "/dbfpeek-open.XXXXXX";
+// The private directory's name in its root: the prefix and this many random
+// characters, as mkdtemp makes them.
+constexpr std::string_view temp_prefix = "dbfpeek-open.";
+constexpr size_t temp_random_chars = 6;
+constexpr int temp_name_tries = 100;
+constexpr mode_t private_mode = 0700;
 constexpr std::string_view fallback_temp_root = "/tmp";
+// Where dbfpeek finds the table this program opened and checked: the
+// descriptor it inherits, named from its own side.
+constexpr std::string_view own_descriptors = "/proc/self/fd/";
+// The lowest descriptor the table may take: never a standard stream that
+// was closed at start.
+constexpr int first_free_descriptor = 3;
+// What dbfpeek gets when this program is killed outright (SIGKILL): it gives
+// the terminal back and ends.
+constexpr int parent_death_signal = SIGTERM;
 
 constexpr std::string_view help_text =
     "Usage: dbfpeek-open [--hold] PATH\n"
@@ -81,33 +103,77 @@ int held(bool hold, int status) {
   return status;
 }
 
-// The signals passed on to dbfpeek while it runs. A SIGINT from the
-// terminal's keyboard reaches dbfpeek itself (the same process group), so
-// only one sent by a process is passed on.
-constexpr std::array forwarded_signals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-std::array<struct sigaction, forwarded_signals.size()> start_actions{};
-std::array<bool, forwarded_signals.size()> installed{};
-volatile sig_atomic_t child = 0;
+// The signals passed on to dbfpeek while it runs: every one whose default
+// action ends a process (the table dbfpeek's own handlers follow), the
+// stops, and SIGCONT. A SIGINT from the terminal's keyboard reaches dbfpeek
+// itself (the same process group), so only one sent by a process is passed
+// on. A signal ignored at start stays ignored, by both programs.
+bool passed_on(int sig) {
+  return dbfpeek::platform::ends_by_default(sig) || sig == SIGTSTP || sig == SIGTTIN ||
+         sig == SIGTTOU || sig == SIGCONT;
+}
 
-void forward(int sig, siginfo_t* info, void*) {
-  if (sig == SIGINT && info->si_code == SI_KERNEL) return;
+// The faults of the program's own, which a handler cannot return from.
+bool is_fault(int sig) {
+  return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL || sig == SIGTRAP ||
+         sig == SIGSYS;
+}
+
+struct Started {
+  struct sigaction action {};
+  dbfpeek::platform::KernelAction kernel;  // of the library's own signals
+  bool installed = false;
+};
+Started start_actions[NSIG];
+// dbfpeek's PID while it may be signalled: it is cleared, with every signal
+// held, before dbfpeek is reaped, so that no signal reaches a process that
+// took the PID over.
+std::atomic<pid_t> child{0};
+
+void pass_on(int sig) {
   const int saved = errno;
-  if (child > 0) ::kill(static_cast<pid_t>(child), sig);
+  const pid_t to = child.load();
+  if (to > 0) ::kill(to, sig);
   errno = saved;
 }
 
+void forward(int sig, siginfo_t* info, void*) {
+  if (sig == SIGINT && info->si_code == SI_KERNEL) return;
+  pass_on(sig);
+  // A fault of this program itself comes back when the handler returns:
+  // then with the default action, which ends it (and dbfpeek has it too).
+  if (is_fault(sig) && info->si_code > 0) dbfpeek::platform::set_default_action(sig);
+}
+
+void forward_library_signal(int sig) {
+  pass_on(sig);
+}
+
+// Whether the message may show the locale's characters: in a UTF-8 locale
+// the characters from U+00A0 stay as they are; elsewhere every byte from
+// 0x80 is escaped, as its meaning is unknown.
+bool utf8_messages = false;
+
 // The path as it is shown in a message: control bytes as octal escapes, so
 // the message stays one line and sends the terminal no control sequence.
+// The controls are those of 7 bits, DEL, those of 8 bits (0x80 to 0x9F, CSI
+// among them) and, in a UTF-8 locale, the characters U+0080 to U+009F.
 std::string shown(std::string_view path) {
+  constexpr unsigned char first_c1 = 0x80;
+  constexpr unsigned char last_c1 = 0x9f;
+  constexpr unsigned char utf8_c1_lead = 0xc2;
   std::string out;
-  for (const char c : path) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f) {
+  for (size_t i = 0; i < path.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(path[i]);
+    const auto next = i + 1 < path.size() ? static_cast<unsigned char>(path[i + 1]) : 0;
+    const bool control = byte < 0x20 || byte == 0x7f || (byte >= first_c1 && byte <= last_c1);
+    const bool c1_character = byte == utf8_c1_lead && next >= first_c1 && next <= last_c1;
+    if (control || c1_character || (!utf8_messages && byte >= first_c1)) {
       char escape[5];
       std::snprintf(escape, sizeof escape, "\\%03o", byte);
       out += escape;
     } else {
-      out += c;
+      out += path[i];
     }
   }
   return out;
@@ -119,18 +185,22 @@ int fail(std::string_view what, std::string_view reason) {
   return exit_failure;
 }
 
-// Why `path` is not a readable regular file, or empty when it is one. A FIFO
-// or device is never opened; the open that tests readability does not block.
-std::string unreadable_reason(const std::string& path) {
+// Opens `path` for dbfpeek: a readable regular file, held open on `fd` (not
+// closed on exec, above the standard streams). Gives why not, or empty. A
+// FIFO or device is never opened; the open does not block.
+std::string open_table(const std::string& path, int& fd) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return std::strerror(errno);
   if (S_ISDIR(st.st_mode)) return "is a directory";
   if (!S_ISREG(st.st_mode)) return "is not a regular file";
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return std::strerror(errno);
-  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  ::close(fd);
-  return regular ? "" : "is not a regular file";
+  const int opened = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (opened < 0) return std::strerror(errno);
+  const bool regular = ::fstat(opened, &st) == 0 && S_ISREG(st.st_mode);
+  fd = regular ? ::fcntl(opened, F_DUPFD, first_free_descriptor) : -1;
+  const int error = errno;
+  ::close(opened);
+  if (!regular) return "is not a regular file";
+  return fd < 0 ? std::strerror(error) : "";
 }
 
 bool is_program(const std::string& path) {
@@ -166,131 +236,349 @@ std::vector<std::string> siblings(const std::string& path) {
   return names;
 }
 
-// The private directory and the link in it; remove() undoes both.
-struct LinkDir {
-  std::string dir;
-  std::string link;
-  void remove() {
-    if (!link.empty()) ::unlink(link.c_str());
-    if (!dir.empty()) ::rmdir(dir.c_str());
-    link.clear();
-    dir.clear();
+// What the link points at: the table's descriptor as dbfpeek will hold it,
+// where /proc shows this process the same file there; else the file's path,
+// links resolved (empty when it has none).
+std::string link_target(const std::string& path, int fd) {
+  const std::string own = std::string(own_descriptors) + std::to_string(fd);
+  struct stat held {
+  }, named{};
+  if (::fstat(fd, &held) == 0 && ::stat(own.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+      held.st_ino == named.st_ino) {
+    return own;
   }
-  ~LinkDir() { remove(); }
+  std::string target(PATH_MAX, '\0');
+  if (::realpath(path.c_str(), target.data()) == nullptr) return "";
+  target.resize(std::strlen(target.c_str()));
+  return target;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The private directory and the link in it, held by descriptors: the root
+// it was made in, and the directory itself. remove() undoes both through
+// them, whatever has been put at their names since.
+struct PrivateDir {
+  int root_fd = -1;
+  int dir_fd = -1;
+  std::string name;  // in the root
+  std::string path;  // the root's path and the name, as dbfpeek counts it
+  std::string link;  // in the directory; empty until it is made
+
+  void remove() {
+    if (dir_fd >= 0 && !link.empty()) ::unlinkat(dir_fd, link.c_str(), 0);
+    link.clear();
+    struct stat held {
+    }, there{};
+    if (dir_fd >= 0 && root_fd >= 0 && ::fstat(dir_fd, &held) == 0 &&
+        ::fstatat(root_fd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+        same_file(held, there)) {
+      ::unlinkat(root_fd, name.c_str(), AT_REMOVEDIR);
+    }
+    for (int* fd : {&dir_fd, &root_fd}) {
+      if (*fd >= 0) ::close(*fd);
+      *fd = -1;
+    }
+  }
+  ~PrivateDir() { remove(); }
 };
 
-// A temporary directory (TMPDIR, else /tmp) short enough that dbfpeek's
-// qualified name of `name` in it stays within its limit; mode 0700. The
-// root is resolved first: dbfpeek counts its working directory as the host
-// gives it, links resolved.
-std::string make_private_dir(const std::string& name) {
+// Whether no other user can take away or replace what is made in the root:
+// it belongs to this user or to root, and no one else may write in it unless
+// it is sticky (as /tmp is).
+bool safe_root(const struct stat& st) {
+  const bool owner = st.st_uid == ::geteuid() || st.st_uid == 0;
+  const bool others_write = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  return S_ISDIR(st.st_mode) && owner && (!others_write || (st.st_mode & S_ISVTX) != 0);
+}
+
+// A new name for the private directory.
+std::string random_name() {
+  constexpr std::string_view letters =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[temp_random_chars] = {};
+  size_t got = 0;
+  while (got < sizeof bytes) {
+    const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  std::string name(temp_prefix);
+  for (const unsigned char byte : bytes) name += letters[byte % letters.size()];
+  return name;
+}
+
+// Why making the directory or its link failed, for the message when every
+// root failed.
+struct Failure {
+  std::string what = "cannot make a temporary directory";
+  int error = ENAMETOOLONG;
+};
+
+// Makes the private directory in `root` (a resolved path) and the link
+// `name` to `target` in it; false, with `failure` set, when the root cannot
+// take them.
+bool make_in_root(const std::string& root, const std::string& name, const std::string& target,
+                  PrivateDir& made, Failure& failure) {
+  failure = Failure{};
+  const std::string shown_root = root.empty() ? "/" : root;
+  made.root_fd = ::open(shown_root.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st {};
+  if (made.root_fd < 0 || ::fstat(made.root_fd, &st) != 0) {
+    failure.error = errno;
+    return false;
+  }
+  if (!safe_root(st)) {
+    failure.what = "cannot make a temporary directory in " + shown(shown_root);
+    failure.error = EPERM;
+    return false;
+  }
+  int made_dir = -1;
+  for (int tries = 0; tries < temp_name_tries && made_dir != 0; ++tries) {
+    made.name = random_name();
+    // The mode is the private one whatever the umask.
+    const mode_t mask = ::umask(~private_mode & 0777);
+    made_dir = ::mkdirat(made.root_fd, made.name.c_str(), private_mode);
+    failure.error = errno;
+    ::umask(mask);
+    if (made_dir != 0 && failure.error != EEXIST) break;
+  }
+  if (made_dir != 0) return false;
+  made.dir_fd =
+      ::openat(made.root_fd, made.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (made.dir_fd < 0 || ::fstat(made.dir_fd, &st) != 0) {
+    failure.error = errno;
+    return false;
+  }
+  if (st.st_uid != ::geteuid() || (st.st_mode & 07777) != private_mode) {
+    failure.error = EPERM;
+    return false;
+  }
+  made.path = root + "/" + made.name;
+  if (::symlinkat(target.c_str(), made.dir_fd, name.c_str()) != 0) {
+    failure.what = "cannot make the link " + shown(made.path + "/" + name);
+    failure.error = errno;
+    return false;
+  }
+  made.link = name;
+  return true;
+}
+
+// The private directory and the link in it, in the first root (TMPDIR, else
+// /tmp) that is safe, short enough that dbfpeek's qualified name of `name`
+// in it stays within its limit, and takes both. A root is resolved first:
+// dbfpeek counts its working directory as the host gives it, links
+// resolved.
+bool make_private_dir(const std::string& name, const std::string& target, PrivateDir& made,
+                      Failure& failure) {
   std::vector<std::string> roots;
   const char* tmpdir = std::getenv("TMPDIR");
   if (tmpdir != nullptr && tmpdir[0] == '/') roots.emplace_back(tmpdir);
   roots.emplace_back(fallback_temp_root);
-  errno = ENAMETOOLONG;
+  const size_t own_length = 1 + temp_prefix.size() + temp_random_chars;
   for (const std::string& given : roots) {
     std::string root(PATH_MAX, '\0');
-    if (::realpath(given.c_str(), root.data()) == nullptr) continue;
+    if (::realpath(given.c_str(), root.data()) == nullptr) {
+      failure.error = errno;
+      continue;
+    }
     root.resize(std::strlen(root.c_str()));
     if (root == "/") root.clear();
-    std::string pattern = root + std::string(temp_pattern);
-    if (drive_prefix.size() + pattern.size() + 1 + name.size() > longest_qualified_name) continue;
-    if (::mkdtemp(pattern.data()) != nullptr) return pattern;
+    if (drive_prefix.size() + root.size() + own_length + 1 + name.size() > longest_qualified_name) {
+      failure = Failure{};
+      continue;
+    }
+    if (make_in_root(root, name, target, made, failure)) return true;
+    made.remove();
   }
-  return "";
+  return false;
+}
+
+// The terminal's settings at start, put back by an end that cannot be the
+// death dbfpeek had.
+struct StartTerminal {
+  int fd = -1;
+  termios settings{};
+} start_terminal;
+
+void read_start_terminal() {
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::isatty(fd) && ::tcgetattr(fd, &start_terminal.settings) == 0) {
+      start_terminal.fd = fd;
+      return;
+    }
+  }
+}
+
+void put_back_start_terminal() {
+  const int fd = start_terminal.fd;
+  if (fd >= 0 && dbfpeek::platform::terminal_in_front(fd)) {
+    ::tcsetattr(fd, TCSANOW, &start_terminal.settings);
+  }
+}
+
+// Every signal that is passed on, as a mask.
+std::uint64_t passed_on_mask() {
+  std::uint64_t mask = 0;
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (passed_on(sig)) mask |= dbfpeek::platform::signal_bit(sig);
+  }
+  return mask;
 }
 
 void install_forwarding() {
-  for (size_t i = 0; i < forwarded_signals.size(); ++i) {
+  using dbfpeek::platform::library_reserved;
+  // SIGCONT first: it is always handled, and the library's own signals take
+  // its way of return.
+  std::vector<int> order = {SIGCONT};
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (sig != SIGCONT && passed_on(sig)) order.push_back(sig);
+  }
+  for (const int sig : order) {
+    Started& start = start_actions[sig];
+    if (library_reserved(sig)) {
+      if (!dbfpeek::platform::read_kernel_action(sig, start.kernel)) continue;
+      if (start.kernel.handler == SIG_IGN) continue;
+      start.installed = dbfpeek::platform::set_handler_like(sig, forward_library_signal, SIGCONT);
+      continue;
+    }
+    if (::sigaction(sig, nullptr, &start.action) != 0) continue;
+    // A signal ignored at start (a background job's SIGINT) stays ignored.
+    if (!(start.action.sa_flags & SA_SIGINFO) && start.action.sa_handler == SIG_IGN) continue;
     struct sigaction action {};
     action.sa_sigaction = forward;
     action.sa_flags = SA_SIGINFO | SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(forwarded_signals[i], nullptr, &start_actions[i]);
-    // A signal ignored at start (a background job's SIGINT) stays ignored.
-    if (start_actions[i].sa_handler == SIG_IGN) continue;
-    installed[i] = ::sigaction(forwarded_signals[i], &action, nullptr) == 0;
+    sigfillset(&action.sa_mask);
+    start.installed = ::sigaction(sig, &action, nullptr) == 0;
   }
 }
 
 void restore_start_actions() {
-  for (size_t i = 0; i < forwarded_signals.size(); ++i)
-    if (installed[i]) ::sigaction(forwarded_signals[i], &start_actions[i], nullptr);
+  for (int sig = 1; sig < NSIG; ++sig) {
+    Started& start = start_actions[sig];
+    if (!start.installed) continue;
+    if (dbfpeek::platform::library_reserved(sig)) {
+      dbfpeek::platform::write_kernel_action(sig, start.kernel);
+    } else {
+      ::sigaction(sig, &start.action, nullptr);
+    }
+    start.installed = false;
+  }
 }
 
 // Ends this process as dbfpeek ended: by the same signal (its default
-// action), or, should that not end it, with 128 + the signal's number.
+// action), or, should that not end it, with the terminal's settings of the
+// start and 128 + the signal's number.
 int die_like(int sig) {
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(sig, &action, nullptr);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, sig);
-  ::raise(sig);
-  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  dbfpeek::platform::set_default_action(sig);
+  dbfpeek::platform::deliver_to_self(sig);
+  put_back_start_terminal();
   return exit_by_signal_base + sig;
 }
 
-int open_with_dbfpeek(const std::string& path) {
+// In the child: the opener's end ends dbfpeek too; the actions and the mask
+// of the start back; into the private directory; dbfpeek. Returns only on a
+// failure, with the status to end with.
+int start_dbfpeek(pid_t opener, const PrivateDir& made, const std::string& program,
+                  std::vector<char*>& argv, std::uint64_t start_mask) {
+  ::prctl(PR_SET_PDEATHSIG, parent_death_signal);
+  // The opener has gone already: no one waits for dbfpeek.
+  if (::getppid() != opener) return exit_failure;
+  restore_start_actions();
+  dbfpeek::platform::set_signal_mask(start_mask);
+  std::string line;
+  int status = exit_not_started;
+  if (::fchdir(made.dir_fd) != 0) {
+    line = "dbfpeek-open: cannot enter the temporary directory " + shown(made.path) + ": " +
+           std::strerror(errno) + "\n";
+    status = exit_failure;
+  } else {
+    ::execv(program.c_str(), argv.data());
+    line = "dbfpeek-open: cannot start " + program + ": " + std::strerror(errno) + "\n";
+  }
+  [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
+  return status;
+}
+
+// Waits for dbfpeek's end without reaping it, so that its PID stays its own
+// while a signal may still be passed to it. A stop of dbfpeek stops this
+// program too, so that the shell sees the job stopped; a continue of this
+// program is passed on. False, with errno, when the wait fails.
+bool wait_for_end(pid_t pid) {
+  for (;;) {
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WSTOPPED | WNOWAIT) != 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (info.si_code != CLD_STOPPED) return true;
+    // Taken, then this program stops as dbfpeek did.
+    siginfo_t taken{};
+    while (::waitid(P_PID, static_cast<id_t>(pid), &taken, WSTOPPED) != 0 && errno == EINTR) {
+    }
+    ::raise(SIGSTOP);
+  }
+}
+
+int open_with_dbfpeek(const std::string& path, int table_fd) {
   const std::string program = dbfpeek_program();
   if (program.empty()) return fail("dbfpeek", "not found beside dbfpeek-open nor installed");
-  std::string target(PATH_MAX, '\0');
-  if (::realpath(path.c_str(), target.data()) == nullptr)
-    return fail(shown(path), std::strerror(errno));
-  target.resize(std::strlen(target.c_str()));
+  const std::string target = link_target(path, table_fd);
+  if (target.empty()) return fail(shown(path), std::strerror(errno));
   const size_t slash = path.rfind('/');
   const std::string own_name = slash == std::string::npos ? path : path.substr(slash + 1);
   const std::string name = short_name(own_name, siblings(path));
 
   // From here to the child's start a signal waits, then goes to the child.
-  sigset_t forwarded, start_mask;
-  sigemptyset(&forwarded);
-  for (const int sig : forwarded_signals) sigaddset(&forwarded, sig);
-  ::sigprocmask(SIG_BLOCK, &forwarded, &start_mask);
+  const std::uint64_t forwarded = passed_on_mask();
+  const std::uint64_t start_mask = dbfpeek::platform::block_signals(forwarded);
   install_forwarding();
 
-  LinkDir made;
-  made.dir = make_private_dir(name);
-  if (made.dir.empty()) return fail("cannot make a temporary directory", std::strerror(errno));
-  const std::string link = made.dir + "/" + name;
-  if (::symlink(target.c_str(), link.c_str()) != 0)
-    return fail("cannot make the link " + shown(link), std::strerror(errno));
-  made.link = link;
+  PrivateDir made;
+  Failure failure;
+  if (!make_private_dir(name, target, made, failure))
+    return fail(failure.what, std::strerror(failure.error));
 
   std::string argument = name;
   std::vector<char*> argv = {const_cast<char*>(program.c_str()), argument.data(), nullptr};
+  const pid_t opener = ::getpid();
   const pid_t pid = ::fork();
   if (pid < 0) return fail("cannot start dbfpeek", std::strerror(errno));
-  if (pid == 0) {
-    restore_start_actions();
-    ::sigprocmask(SIG_SETMASK, &start_mask, nullptr);
-    if (::chdir(made.dir.c_str()) == 0) ::execv(program.c_str(), argv.data());
-    const std::string line =
-        "dbfpeek-open: cannot start " + program + ": " + std::strerror(errno) + "\n";
-    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
-    ::_exit(exit_not_started);
-  }
-  child = pid;
-  ::sigprocmask(SIG_SETMASK, &start_mask, nullptr);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  if (pid == 0) ::_exit(start_dbfpeek(opener, made, program, argv, start_mask));
+  ::close(table_fd);
+  child.store(pid);
+  dbfpeek::platform::set_signal_mask(start_mask);
+  const bool ended = wait_for_end(pid);
+  const int wait_error = errno;
   // Signals after dbfpeek's end would find no one to pass them to.
-  ::sigprocmask(SIG_BLOCK, &forwarded, nullptr);
-  child = 0;
+  dbfpeek::platform::block_signals(forwarded);
+  child.store(0);
+  int status = 0;
+  while (ended && ::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
   made.remove();
   restore_start_actions();
+  if (!ended) {
+    dbfpeek::platform::set_signal_mask(start_mask);
+    return fail("cannot wait for dbfpeek", std::strerror(wait_error));
+  }
   if (WIFSIGNALED(status)) return die_like(WTERMSIG(status));
-  ::sigprocmask(SIG_SETMASK, &start_mask, nullptr);
+  dbfpeek::platform::set_signal_mask(start_mask);
   return WEXITSTATUS(status);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A SIGCHLD ignored by whoever started this program would have dbfpeek's
+  // end reaped by the kernel, and its status lost.
+  ::signal(SIGCHLD, SIG_DFL);
+  std::setlocale(LC_CTYPE, "");
+  utf8_messages = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
+  read_start_terminal();
   std::vector<std::string> paths;
   bool options_end = false;
   bool hold = false;
@@ -316,7 +604,8 @@ int main(int argc, char** argv) {
     return held(hold,
                 fail("usage", "dbfpeek-open PATH (one path; dbfpeek-open --help shows more)"));
   }
-  const std::string reason = unreadable_reason(paths[0]);
+  int table_fd = -1;
+  const std::string reason = open_table(paths[0], table_fd);
   if (!reason.empty()) return held(hold, fail(shown(paths[0]), reason));
-  return held(hold, open_with_dbfpeek(paths[0]));
+  return held(hold, open_with_dbfpeek(paths[0], table_fd));
 }

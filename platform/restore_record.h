@@ -31,15 +31,22 @@ void forget_restore();
 void publish_restore_bytes(std::string_view bytes);
 
 // Writes the published restore bytes, once, and puts back the start
-// settings; moves a standard input read ahead back to just after the last
-// key taken. Every signal waits meanwhile, so that one arriving in the
-// middle finds the terminal given back, not half-way. Async-signal-safe;
-// safe to repeat.
+// settings, both only while this process's group is the terminal's
+// foreground group (terminal_in_front); moves a standard input read ahead back to just after the
+// last key taken. Every signal waits meanwhile, so that one arriving in the middle finds the
+// terminal given back, not half-way. Async-signal-safe; safe to repeat.
 void restore_terminal_now();
 // The same, for a run that ends: output that flow control has stopped
 // (Ctrl+S, or tcflow) is started again first, so that the bytes, and the
-// end, do not wait for Ctrl+Q. Async-signal-safe.
+// end, do not wait for Ctrl+Q; a terminal that takes no output is waited for
+// a bounded time, then the rest of the bytes is dropped and the settings are
+// put back at once (TCSANOW). Async-signal-safe.
 void restore_terminal_for_end();
+
+// Whether this process may change the terminal on `fd`: its group is the
+// terminal's foreground group, or the terminal is not its controlling
+// terminal. Async-signal-safe.
+bool terminal_in_front(int fd);
 
 // A standard input read ahead in blocks (a regular file): the offset just
 // after the last key taken, to which restore_terminal_now moves the file, so

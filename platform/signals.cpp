@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/restore_record.h"
+#include "platform/signal_calls.h"
 #include "platform/wake_pipe.h"
 
 namespace dbfpeek::platform {
@@ -28,6 +29,9 @@ enum class Action {
 // The row of every real-time signal, SIGRTMIN to SIGRTMAX (numbers the C
 // library fixes only at run time).
 constexpr int real_time_signals = -1;
+// The row of the kernel's real-time signals below SIGRTMIN, which the C
+// library keeps for itself (32 and 33): set through the kernel's own call.
+constexpr int library_signals = -2;
 
 struct Handled {
   int signal;
@@ -51,6 +55,7 @@ constexpr Handled handled_signals[] = {
     {SIGPWR, Action::restore_and_die},
     {SIGSTKFLT, Action::restore_and_die},
     {real_time_signals, Action::restore_and_die},
+    {library_signals, Action::restore_and_die},
     {SIGSEGV, Action::restore_and_crash},
     {SIGBUS, Action::restore_and_crash},
     {SIGFPE, Action::restore_and_crash},
@@ -63,7 +68,8 @@ constexpr Handled handled_signals[] = {
     {SIGCONT, Action::resume},
     {SIGWINCH, Action::resize},
     // A write past the file size limit then fails (EFBIG) like any other
-    // failed write, and printing goes on.
+    // failed write, and printing goes on. An ignored row stands for a signal
+    // whose default action would end the process.
     {SIGXFSZ, Action::ignore},
     {SIGPIPE, Action::ignore},
 };
@@ -104,6 +110,7 @@ struct SignalState {
   bool installed = false;
   bool set[NSIG] = {};
   struct sigaction previous[NSIG];
+  KernelAction kernel_previous[NSIG];  // of the library's signals
 };
 
 static_assert(std::atomic<unsigned>::is_always_lock_free);
@@ -118,8 +125,9 @@ alignas(16) char handler_stack[64 * 1024];
 // Whether the signal has a row, and its action.
 bool action_of(int sig, Action& action) {
   for (const Handled& row : handled_signals) {
-    const bool matches =
-        row.signal == real_time_signals ? sig >= SIGRTMIN && sig <= SIGRTMAX : row.signal == sig;
+    const bool matches = row.signal == real_time_signals ? sig >= SIGRTMIN && sig <= SIGRTMAX
+                         : row.signal == library_signals ? library_reserved(sig)
+                                                         : row.signal == sig;
     if (matches) {
       action = row.action;
       return true;
@@ -138,11 +146,28 @@ void set_action(int sig, void (*handler)(int)) {
   sigaction(sig, &action, nullptr);
 }
 
+// SIGCONT interrupts the call it arrives in: a read of the terminal that a
+// stop cut short (SIGTTIN) must not start again on a terminal that the shell
+// has meanwhile set back to its line rules, where it would wait for a line.
+void set_resume_action(int sig, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigfillset(&action.sa_mask);
+  action.sa_flags = SA_ONSTACK;
+  sigaction(sig, &action, nullptr);
+}
+
+// Any signal can use it, those of the library too (its sigaction refuses
+// them, and its raise would leave one blocked here).
+[[noreturn]] void die_by(int sig) {
+  set_default_action(sig);
+  deliver_to_self(sig);
+  _exit(128 + sig);  // only when the signal could not end it
+}
+
 void on_fatal(int sig) {
   restore_terminal_for_end();
-  set_action(sig, SIG_DFL);
-  // Delivered with the default action as soon as the handler returns.
-  raise(sig);
+  die_by(sig);
 }
 
 void on_crash(int sig) {
@@ -205,7 +230,22 @@ void use_handler_stack() {
   sigaltstack(&stack, nullptr);
 }
 
+// A signal of the library's own: its handler is set the way the library set
+// the one of SIGSEGV, which is always handled, so that it runs on the same
+// stack with the same return path.
+void install_library_signal(int sig, Action action) {
+  KernelAction& found = state.kernel_previous[sig];
+  if (!read_kernel_action(sig, found)) return;
+  if (found.handler == SIG_IGN && takes_over_an_end(action)) return;
+  state.set[sig] = set_handler_like(sig, handler_of(action), SIGSEGV);
+}
+
 }  // namespace
+
+bool ends_by_default(int sig) {
+  Action action;
+  return sig > 0 && sig < NSIG && action_of(sig, action) && flag_of(action) == 0;
+}
 
 void install_signal_handlers(bool sigint_is_break, bool terminal) {
   state.sigint_is_break.store(sigint_is_break);
@@ -216,12 +256,20 @@ void install_signal_handlers(bool sigint_is_break, bool terminal) {
     Action action;
     state.set[sig] = false;
     if (!action_of(sig, action) || (!terminal && needs_terminal(action))) continue;
+    if (library_reserved(sig)) {
+      install_library_signal(sig, action);
+      continue;
+    }
     if (sigaction(sig, nullptr, &state.previous[sig]) != 0) continue;
     const bool ignored =
         !(state.previous[sig].sa_flags & SA_SIGINFO) && state.previous[sig].sa_handler == SIG_IGN;
     if (ignored && takes_over_an_end(action)) continue;
     state.set[sig] = true;
-    set_action(sig, handler_of(action));
+    if (action == Action::resume) {
+      set_resume_action(sig, handler_of(action));
+    } else {
+      set_action(sig, handler_of(action));
+    }
   }
   state.installed = true;
 }
@@ -229,7 +277,11 @@ void install_signal_handlers(bool sigint_is_break, bool terminal) {
 void remove_signal_handlers() {
   if (state.installed) {
     for (int sig = 1; sig < NSIG; ++sig) {
-      if (state.set[sig]) sigaction(sig, &state.previous[sig], nullptr);
+      if (state.set[sig] && library_reserved(sig)) {
+        write_kernel_action(sig, state.kernel_previous[sig]);
+      } else if (state.set[sig]) {
+        sigaction(sig, &state.previous[sig], nullptr);
+      }
       state.set[sig] = false;
     }
     state.installed = false;
@@ -248,13 +300,7 @@ void stop_process() {
 
 void end_by_signal(int sig) {
   restore_terminal_for_end();
-  set_action(sig, SIG_DFL);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, sig);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(sig);
-  _exit(128 + sig);  // only when the signal could not end it
+  die_by(sig);
 }
 
 bool interrupt_waiting() {

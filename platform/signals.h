@@ -16,6 +16,10 @@ struct SignalsArrived {
   bool resize = false;  // SIGWINCH
 };
 
+// Whether the signal's default action ends the process: every row of the
+// table but stop, resume and resize. dbfpeek-open passes these on.
+bool ends_by_default(int sig);
+
 // Installs the handlers (and opens the wake pipe). `sigint_is_break`: SIGINT
 // is the break key rather than an end. `terminal`: there is a terminal to
 // give back; without one the flag-setting handlers of stop, resume and

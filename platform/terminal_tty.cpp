@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/output_stream.h"
+#include "platform/restore_record.h"
 #include "platform/signals.h"
 #include "platform/wake_pipe.h"
 
@@ -20,6 +21,18 @@ constexpr short hang_up_events = POLLHUP | POLLERR | POLLNVAL;
 // Bytes read from the terminal and not yet taken are held up to this many;
 // beyond it the rest stays in the terminal, which then holds back the sender.
 constexpr size_t pending_limit = 4096;
+
+// Sets the terminal's settings, again when a signal cut the call short (a
+// stop for SIGTTOU and the SIGCONT after it, whose handler interrupts calls).
+// A process in the background sets nothing: the terminal is the settings of
+// the group in front.
+bool set_settings(int fd, int when, const termios& settings) {
+  if (!terminal_in_front(fd)) return false;
+  for (;;) {
+    if (tcsetattr(fd, when, &settings) == 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
 }  // namespace
 
 TtyTerminal::TtyTerminal(int in_fd, int out_fd, int owned_a, int owned_b)
@@ -48,7 +61,9 @@ bool TtyTerminal::enter_raw() {
   raw_settings_.c_cflag |= CS8;
   raw_settings_.c_cc[VMIN] = 0;
   raw_settings_.c_cc[VTIME] = 0;
-  if (tcsetattr(in_fd_, TCSADRAIN, &raw_settings_) != 0) return false;
+  // In the background raw mode waits for the resume that brings the program
+  // to the front.
+  if (!set_settings(in_fd_, TCSADRAIN, raw_settings_) && terminal_in_front(in_fd_)) return false;
   raw_ = true;
   take_cooked_type_ahead();
   return true;
@@ -75,12 +90,12 @@ void TtyTerminal::leave_raw() {
     tcsetattr(in_fd_, TCSANOW, &quiet_saved_);
   }
   if (!raw_) return;
-  tcsetattr(in_fd_, TCSADRAIN, &start_);
+  set_settings(in_fd_, TCSADRAIN, start_);
   raw_ = false;
 }
 
 void TtyTerminal::reapply_raw() {
-  if (raw_) tcsetattr(in_fd_, TCSADRAIN, &raw_settings_);
+  if (raw_) set_settings(in_fd_, TCSADRAIN, raw_settings_);
 }
 
 bool TtyTerminal::size(int& lines, int& columns) const {

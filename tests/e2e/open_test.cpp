@@ -263,12 +263,18 @@ TEST(OpenAnyName, EveryEndLeavesNoTemporaryDirectory) {
         const std::vector<std::string> inside = entries(made[0]);
         ASSERT_EQ(inside.size(), 1u);
         EXPECT_EQ(std::filesystem::path(inside[0]).filename(), "SALESREP.DBF");
-        EXPECT_EQ(std::filesystem::read_symlink(inside[0]), std::filesystem::canonical(path));
         // dbfpeek, its one child, in its process group on its terminal.
         const std::string self = std::to_string(run.pid());
         const pid_t dbfpeek =
             std::atoi(read_file("/proc/" + self + "/task/" + self + "/children").c_str());
         ASSERT_GT(dbfpeek, 0);
+        // The link names the descriptor of the checked table that dbfpeek
+        // holds, from dbfpeek's side.
+        const std::string link = std::filesystem::read_symlink(inside[0]);
+        ASSERT_EQ(link.rfind("/proc/self/fd/", 0), 0u) << link;
+        EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(dbfpeek) + "/fd/" +
+                                                link.substr(link.rfind('/') + 1)),
+                  std::filesystem::canonical(path));
         EXPECT_EQ(::getpgid(dbfpeek), ::getpgid(run.pid()));
         for (const char* fd : {"/fd/0", "/fd/1", "/fd/2"}) {
           EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(dbfpeek) + fd),

@@ -17,7 +17,10 @@
 //   close_fails     the second close of a file whose name ends in ".DBF" (the
 //                   table's channel; the first is the existence check's)
 //                   reports EIO, as a network file system can; the
-//                   descriptor is released all the same, as Linux does.
+//                   descriptor is released all the same, as Linux does;
+//   enter_fails     entering a directory (chdir, fchdir) is refused with
+//                   EACCES, as a file system may refuse the search of a
+//                   directory its owner just made (for dbfpeek-open).
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -39,7 +42,8 @@ enum class Fault {
   raise_after_raw,
   raise_in_restore,
   overflow_stack,
-  close_fails
+  close_fails,
+  enter_fails
 };
 
 Fault chosen() {
@@ -52,6 +56,7 @@ Fault chosen() {
     if (std::strcmp(name, "raise_in_restore") == 0) return Fault::raise_in_restore;
     if (std::strcmp(name, "overflow_stack") == 0) return Fault::overflow_stack;
     if (std::strcmp(name, "close_fails") == 0) return Fault::close_fails;
+    if (std::strcmp(name, "enter_fails") == 0) return Fault::enter_fails;
     return Fault::none;
   }();
   return fault;
@@ -159,4 +164,24 @@ extern "C" int close(int fd) {
     return -1;
   }
   return result;
+}
+
+extern "C" int chdir(const char* path) {
+  using Chdir = int (*)(const char*);
+  static const Chdir real = next<Chdir>("chdir");
+  if (chosen() == Fault::enter_fails) {
+    errno = EACCES;
+    return -1;
+  }
+  return real(path);
+}
+
+extern "C" int fchdir(int fd) {
+  using Fchdir = int (*)(int);
+  static const Fchdir real = next<Fchdir>("fchdir");
+  if (chosen() == Fault::enter_fails) {
+    errno = EACCES;
+    return -1;
+  }
+  return real(fd);
 }
