@@ -17,7 +17,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <cstdint>
@@ -64,8 +66,14 @@ constexpr int first_free_descriptor = 3;
 // the terminal back and ends.
 constexpr int parent_death_signal = SIGTERM;
 
+// The variable dbfpeek takes a table's character set from.
+constexpr std::string_view encoding_variable = "DBFPEEK_ENCODING";
+// The sidecar that names a table's character set (a shapefile's code page
+// file), its extension in any case.
+constexpr std::string_view sidecar_extension = "cpg";
+
 constexpr std::string_view help_text =
-    "Usage: dbfpeek-open [--hold] PATH\n"
+    "Usage: dbfpeek-open [--hold] [--encoding NAME] PATH\n"
     "Shows the dBASE table at PATH with dbfpeek, whatever the file is called:\n"
     "dbfpeek sees it under its 8.3 short name (NE_110M_.DBF for\n"
     "ne_110m_admin_0_countries.dbf), through a symbolic link in a private\n"
@@ -74,6 +82,10 @@ constexpr std::string_view help_text =
     "\n"
     "  --hold     at the end, keep the last screen until Enter is pressed\n"
     "             (for a window that closes when the program ends)\n"
+    "  --encoding NAME\n"
+    "             the character set of the table's text (an iconv name such as\n"
+    "             GBK or KOI8-R, or a code page number such as 1251), over its\n"
+    "             .cpg file and its header: DBFPEEK_ENCODING for dbfpeek\n"
     "  --help     show this text and end\n"
     "  --version  show the version and end\n"
     "\n"
@@ -236,6 +248,42 @@ std::vector<std::string> siblings(const std::string& path) {
   return names;
 }
 
+// The base of a file name: up to its last period (a name that starts with
+// its only period is all base).
+std::string_view base_of(std::string_view name) {
+  const size_t dot = name.rfind('.');
+  return dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// The table's .cpg among its directory's entries: its base name, a period
+// and the extension in any case, the first such entry in byte order; its
+// path with links resolved, or empty for none. dbfpeek looks for it beside
+// the name it is given, so a link to it goes beside the table's link.
+std::string sidecar_of(const std::string& path, const std::string& own_name,
+                       std::vector<std::string> entries) {
+  const std::string_view base = base_of(own_name);
+  std::sort(entries.begin(), entries.end());
+  for (const std::string& entry : entries) {
+    if (entry.size() != base.size() + 1 + sidecar_extension.size() ||
+        entry.compare(0, base.size(), base) != 0 || entry[base.size()] != '.') {
+      continue;
+    }
+    bool same = true;
+    for (size_t i = 0; i < sidecar_extension.size(); ++i) {
+      same = same && std::tolower(static_cast<unsigned char>(entry[base.size() + 1 + i])) ==
+                         sidecar_extension[i];
+    }
+    if (!same) continue;
+    const size_t slash = path.rfind('/');
+    const std::string candidate = (slash == std::string::npos ? "" : path.substr(0, slash + 1)) + entry;
+    std::string target(PATH_MAX, '\0');
+    if (::realpath(candidate.c_str(), target.data()) == nullptr) return "";
+    target.resize(std::strlen(target.c_str()));
+    return target;
+  }
+  return "";
+}
+
 // What the link points at: the table's descriptor as dbfpeek will hold it,
 // where /proc shows this process the same file there; else the file's path,
 // links resolved (empty when it has none).
@@ -265,11 +313,14 @@ struct PrivateDir {
   int dir_fd = -1;
   std::string name;  // in the root
   std::string path;  // the root's path and the name, as dbfpeek counts it
-  std::string link;  // in the directory; empty until it is made
+  std::string link;     // in the directory; empty until it is made
+  std::string sidecar;  // the link to the table's .cpg beside it, if made
 
   void remove() {
-    if (dir_fd >= 0 && !link.empty()) ::unlinkat(dir_fd, link.c_str(), 0);
-    link.clear();
+    for (std::string* made : {&link, &sidecar}) {
+      if (dir_fd >= 0 && !made->empty()) ::unlinkat(dir_fd, made->c_str(), 0);
+      made->clear();
+    }
     struct stat held {
     }, there{};
     if (dir_fd >= 0 && root_fd >= 0 && ::fstat(dir_fd, &held) == 0 &&
@@ -530,7 +581,9 @@ int open_with_dbfpeek(const std::string& path, int table_fd) {
   if (target.empty()) return fail(shown(path), std::strerror(errno));
   const size_t slash = path.rfind('/');
   const std::string own_name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const std::string name = short_name(own_name, siblings(path));
+  const std::vector<std::string> entries = siblings(path);
+  const std::string name = short_name(own_name, entries);
+  const std::string sidecar = sidecar_of(path, own_name, entries);
 
   // From here to the child's start a signal waits, then goes to the child.
   const std::uint64_t forwarded = passed_on_mask();
@@ -541,6 +594,11 @@ int open_with_dbfpeek(const std::string& path, int table_fd) {
   Failure failure;
   if (!make_private_dir(name, target, made, failure))
     return fail(failure.what, std::strerror(failure.error));
+  // Without the link dbfpeek shows the table by its header alone.
+  const std::string sidecar_link = std::string(base_of(name)) + "." + std::string(sidecar_extension);
+  if (!sidecar.empty() && ::symlinkat(sidecar.c_str(), made.dir_fd, sidecar_link.c_str()) == 0) {
+    made.sidecar = sidecar_link;
+  }
 
   std::string argument = name;
   std::vector<char*> argv = {const_cast<char*>(program.c_str()), argument.data(), nullptr};
@@ -594,6 +652,16 @@ int main(int argc, char** argv) {
       return std::fflush(stdout) == 0 ? 0 : exit_failure;
     } else if (!options_end && arg == "--hold") {
       hold = true;
+    } else if (!options_end && (arg == "--encoding" || arg.rfind("--encoding=", 0) == 0)) {
+      // dbfpeek takes the set from its environment.
+      std::string name;
+      if (arg == "--encoding") {
+        if (i + 1 >= argc) return held(hold, fail("--encoding", "a character set name must follow"));
+        name = argv[++i];
+      } else {
+        name = std::string(arg.substr(std::string_view("--encoding=").size()));
+      }
+      ::setenv(encoding_variable.data(), name.c_str(), 1);
     } else if (!options_end && arg.size() > 1 && arg[0] == '-') {
       return fail(shown(arg), "unknown option (dbfpeek-open --help shows the usage)");
     } else {

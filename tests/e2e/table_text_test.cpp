@@ -308,6 +308,35 @@ TEST_F(TableText, StreamRouteWritesTheStoredBytes) {
   EXPECT_NE(run.out.find("CITY       " + beijing_gbk), std::string::npos);
 }
 
+// dbfpeek-open shows a table under a short name in a directory of its own:
+// the .cpg beside the original goes along, and --encoding names the set
+// over it.
+TEST_F(TableText, OpenerCarriesTheSidecarAndTakesAnEncoding) {
+  dir.write("Chinese towns list.dbf", build_table(city_table(beijing_gbk)));
+  dir.write("Chinese towns list.Cpg", "936\n");
+  const auto shown = [this](std::vector<std::string> options) {
+    PtyOptions o;
+    o.argv = {DBFPEEK_OPEN_BINARY};
+    o.argv.insert(o.argv.end(), options.begin(), options.end());
+    o.argv.push_back((dir.path() / "Chinese towns list.dbf").string());
+    o.env = {"DBFPEEK_ENCODING", "TMPDIR=" + dir.path().string()};
+    PtySession run(o);
+    const std::vector<std::string> rows = record_screen(run);
+    run.send("n");
+    EXPECT_TRUE(run.wait_exit());
+    EXPECT_EQ(run.exit_code(), 0);
+    return rows[1];
+  };
+  EXPECT_EQ(shown({}), "CITY       北京市");
+  EXPECT_EQ(shown({"--encoding", "1252"}), "CITY       ±±¾©ÊÐ");
+  EXPECT_EQ(shown({"--encoding=GBK"}), "CITY       北京市");
+  // Nothing of the private directories is left.
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    EXPECT_EQ(entry.path().filename().string().rfind("dbfpeek-open.", 0), std::string::npos)
+        << entry.path();
+  }
+}
+
 // Tables the writers users have make: pyshp (UTF-8, language driver 0) and
 // ogr2ogr (the set named in a .cpg only), both generated here.
 TEST_F(TableText, TablesOfRealWriters) {
