@@ -77,7 +77,7 @@ open_installed() {
   local bin=$1 tree=$2 expected actual
   expected=$(cd "$tree/examples" && printf 'yn' | env -i PATH=/nonexistent "$tree/build/dbfpeek" SALES.DBF | od -c)
   actual=$(printf 'yn' | env -i PATH=/nonexistent "$bin/dbfpeek-open" "$tree/examples/SALES.DBF" | od -c)
-  [ "$expected" = "$actual" ] && "$bin/dbfpeek-open" --help | grep -q '^Usage: dbfpeek-open \[--hold\] PATH'
+  [ "$expected" = "$actual" ] && "$bin/dbfpeek-open" --help | grep -q '^Usage: dbfpeek-open \[--hold\] \[--encoding NAME\] PATH'
 }
 copyright_expat() {
   grep -qx 'License: Expat' "$1" && grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$1"
