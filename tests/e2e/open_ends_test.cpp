@@ -333,6 +333,24 @@ TEST(OpenerStatus, ADirectoryThatCannotBeEnteredIsSaidSo) {
   EXPECT_TRUE(entries(t.tmp.path()).empty());
 }
 
+// A signal that comes right as dbfpeek is reaped is not passed on to its
+// PID, which another process may have taken by then: the opener forgets the
+// PID before it reaps it. (The preload sends SIGTERM right after the reap
+// and tells of a kill of that PID instead of making it.)
+TEST(OpenerStatus, NoSignalReachesTheReapedPid) {
+  OpenedTable t;
+  PtyOptions o = opener(t.path, t.tmp.path());
+  o.env.push_back(std::string("LD_PRELOAD=") + DBFPEEK_HOST_FAULTS);
+  o.env.push_back("DBFPEEK_FAULT=signal_at_reap");
+  o.env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+  PtySession run(o);
+  ASSERT_TRUE(run.wait_for_text("List records (Y/N)? "));
+  run.send("n");
+  ASSERT_TRUE(run.wait_exit(wait_ms));
+  EXPECT_EQ(run.raw_output().find("kill of a reaped PID"), std::string::npos) << run.raw_output();
+  EXPECT_TRUE(entries(t.tmp.path()).empty());
+}
+
 // dbfpeek's status reaches the shell even when SIGCHLD was ignored by
 // whoever started dbfpeek-open (the kernel would reap dbfpeek itself).
 TEST(OpenerStatus, DbfpeeksStatusWithSigchldIgnoredAtStart) {

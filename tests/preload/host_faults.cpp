@@ -20,11 +20,17 @@
 //                   descriptor is released all the same, as Linux does;
 //   enter_fails     entering a directory (chdir, fchdir) is refused with
 //                   EACCES, as a file system may refuse the search of a
-//                   directory its owner just made (for dbfpeek-open).
+//                   directory its owner just made (for dbfpeek-open);
+//   signal_at_reap  right after a wait that reaps a child, SIGTERM is sent to
+//                   the process, as a signal may arrive at any moment; a kill
+//                   of the reaped PID that follows is not made but written to
+//                   standard error as "kill of a reaped PID" (the PID may be
+//                   another process's by then) (for dbfpeek-open).
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -43,7 +49,8 @@ enum class Fault {
   raise_in_restore,
   overflow_stack,
   close_fails,
-  enter_fails
+  enter_fails,
+  signal_at_reap
 };
 
 Fault chosen() {
@@ -57,6 +64,7 @@ Fault chosen() {
     if (std::strcmp(name, "overflow_stack") == 0) return Fault::overflow_stack;
     if (std::strcmp(name, "close_fails") == 0) return Fault::close_fails;
     if (std::strcmp(name, "enter_fails") == 0) return Fault::enter_fails;
+    if (std::strcmp(name, "signal_at_reap") == 0) return Fault::signal_at_reap;
     return Fault::none;
   }();
   return fault;
@@ -184,4 +192,49 @@ extern "C" int fchdir(int fd) {
     return -1;
   }
   return real(fd);
+}
+
+namespace {
+volatile pid_t reaped_pid = 0;
+
+void after_reap(pid_t pid) {
+  if (chosen() != Fault::signal_at_reap || pid <= 0) return;
+  reaped_pid = pid;
+  raise(SIGTERM);
+}
+}  // namespace
+
+extern "C" pid_t waitpid(pid_t pid, int* status, int options) {
+  using Waitpid = pid_t (*)(pid_t, int*, int);
+  static const Waitpid real = next<Waitpid>("waitpid");
+  const pid_t got = real(pid, status, options);
+  const int saved = errno;
+  if (got > 0 && status && (WIFEXITED(*status) || WIFSIGNALED(*status))) after_reap(got);
+  errno = saved;
+  return got;
+}
+
+extern "C" int waitid(idtype_t type, id_t id, siginfo_t* info, int options) {
+  using Waitid = int (*)(idtype_t, id_t, siginfo_t*, int);
+  static const Waitid real = next<Waitid>("waitid");
+  const int got = real(type, id, info, options);
+  const int saved = errno;
+  if (got == 0 && (options & WNOWAIT) == 0 && info &&
+      (info->si_code == CLD_EXITED || info->si_code == CLD_KILLED || info->si_code == CLD_DUMPED)) {
+    after_reap(info->si_pid);
+  }
+  errno = saved;
+  return got;
+}
+
+extern "C" int kill(pid_t pid, int sig) {
+  using Kill = int (*)(pid_t, int);
+  static const Kill real = next<Kill>("kill");
+  if (chosen() == Fault::signal_at_reap && pid > 0 && pid == reaped_pid) {
+    static const char said[] = "kill of a reaped PID\n";
+    if (::write(STDERR_FILENO, said, sizeof said - 1) < 0) return -1;
+    errno = ESRCH;
+    return -1;
+  }
+  return real(pid, sig);
 }
