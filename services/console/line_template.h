@@ -165,6 +165,16 @@ class LineTemplate {
     }
     return nullptr;
   }
+  // Room in every layout for `bytes` bytes, `lines` lines and `holes` holes.
+  void reserve_layouts(std::size_t bytes, std::size_t lines, std::size_t holes) {
+    for (Layout& layout : layouts_) {
+      layout.bytes.reserve(bytes);
+      layout.line_bytes.reserve(lines);
+      layout.line_holes.reserve(lines);
+      layout.line_columns.reserve(lines);
+      layout.holes.reserve(holes);
+    }
+  }
   // The storage of the next layout to be made: the oldest goes.
   Layout& new_layout() {
     last_ = next_;

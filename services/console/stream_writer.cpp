@@ -14,57 +14,27 @@ namespace dbfpeek {
 namespace control = platform::control;
 
 StreamWriter::StreamWriter(platform::OutputStream& out, int width, platform::TextDecoder& text)
-    : out_(out), width_(width), text_(text) {}
+    : out_(out), width_(width), text_(text) {
+  // Room for what a block's end leaves to be staged (a record screen's run
+  // of lines), taken now so that no record screen takes storage.
+  staging_.reserve(staging_reserve);
+}
 
-char* StreamWriter::open(std::size_t n) {
+char* StreamWriter::open_elsewhere(std::size_t n) {
   if (target_ != nullptr) {
     const std::size_t at = target_->size();
     target_->resize(at + n);
     return target_->data() + at;
   }
-  if (char* at = out_.claim(n)) return at;
   staging_.resize(n);
   staged_ = true;
   return staging_.data();
 }
 
-void StreamWriter::close() {
+void StreamWriter::close_elsewhere() {
   if (target_ != nullptr) return;
-  if (staged_) {
-    staged_ = false;
-    out_.write(staging_);
-  } else {
-    out_.claimed();
-  }
-}
-
-char* StreamWriter::put_line_end(char* at) {
-  std::memcpy(at, line_end_bytes.data(), line_end_bytes.size());
-  return at + line_end_bytes.size();
-}
-
-std::size_t StreamWriter::put(std::string_view text, PrintEnd end) {
-  const bool end_first = ends_line_before(text.size());
-  const int after = (end_first ? 1 : column_) + static_cast<int>(text.size());
-  int blanks = 0;
-  bool end_after = end == PrintEnd::new_line;
-  if (end == PrintEnd::next_zone) {
-    blanks = zone_blanks(after, width_);
-    end_after = blanks < 0;
-    if (end_after) blanks = 0;
-  }
-  const std::size_t before = end_first ? line_end_bytes.size() : 0;
-  char* at = open(before + text.size() + static_cast<std::size_t>(blanks) +
-                  (end_after ? line_end_bytes.size() : 0));
-  if (end_first) at = put_line_end(at);
-  // (An empty text may have no bytes to point at.)
-  if (!text.empty()) std::memcpy(at, text.data(), text.size());
-  at += text.size();
-  std::memset(at, ' ', static_cast<std::size_t>(blanks));
-  if (end_after) put_line_end(at + blanks);
-  column_ = end_after ? 1 : after + blanks;
-  close();
-  return before;
+  staged_ = false;
+  out_.write(staging_);
 }
 
 void StreamWriter::tab_to(int column) {
@@ -183,7 +153,11 @@ void StreamWriter::print_lines(LineTemplate& lines, std::size_t first, std::size
     lines.print_items(*this, first, count, sources, scratch_);
     return;
   }
-  const LineTemplate::Layout& layout = layout_for(lines, first, sources.changing);
+  LineTemplate::Layout* found = &lines.last_layout();
+  if (!layout_fits(*found, lines, first, sources.changing)) {
+    found = &layout_for(lines, first, sources.changing);
+  }
+  const LineTemplate::Layout& layout = *found;
   const std::size_t from = first - layout.first_line;
   const std::size_t to = from + count;
   const uint32_t start = layout.line_bytes[from];
@@ -204,17 +178,8 @@ void StreamWriter::print_lines(LineTemplate& lines, std::size_t first, std::size
 LineTemplate::Layout& StreamWriter::layout_for(LineTemplate& lines, std::size_t first,
                                                std::span<const std::string_view> changing) {
   const auto fits = [&](const LineTemplate::Layout& layout) {
-    if (layout.width != width_ || layout.first_line > first ||
-        layout.line_columns[first - layout.first_line] != column_) {
-      return false;
-    }
-    for (std::size_t n = 0; n < lines.changing_count(); ++n) {
-      if (layout.sizes[n] != changing[n].size()) return false;
-    }
-    return true;
+    return layout_fits(layout, lines, first, changing);
   };
-  LineTemplate::Layout& last = lines.last_layout();
-  if (last.width != 0 && fits(last)) return last;
   if (LineTemplate::Layout* found = lines.find_layout(fits)) return *found;
   LineTemplate::Layout& layout = lines.new_layout();
   make_layout(lines, first, changing, layout);
@@ -277,6 +242,9 @@ void StreamWriter::make_layout(LineTemplate& lines, std::size_t first,
   mark_line();
   target_ = nullptr;
   column_ = start_column;
+  // The other layouts take room for as much now, so that making them later
+  // (another start, a record number one digit longer) takes no new storage.
+  lines.reserve_layouts(2 * layout.bytes.size() + 64, lines.size() + 1, 2 * layout.holes.size());
 }
 
 }  // namespace dbfpeek

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +36,7 @@ class StreamWriter final : public ConsoleRoute {
   void flush() override { out_.flush(); }
 
  private:
+  static constexpr std::size_t staging_reserve = 4096;
   // The bytes written for a line end, on the stream and into a layout.
   static constexpr std::string_view line_end_bytes = "\r\n";
 
@@ -41,17 +44,66 @@ class StreamWriter final : public ConsoleRoute {
   // A plain item: the fit test's line end, the text, the blanks or the line
   // end of its end, as one piece of bytes. Returns where in that piece the
   // text stands.
-  std::size_t put(std::string_view text, PrintEnd end);
+  std::size_t put(std::string_view text, PrintEnd end) {
+    const bool end_first = ends_line_before(text.size());
+    const int after = (end_first ? 1 : column_) + static_cast<int>(text.size());
+    int blanks = 0;
+    bool end_after = end == PrintEnd::new_line;
+    if (end == PrintEnd::next_zone) {
+      blanks = zone_blanks(after, width_);
+      end_after = blanks < 0;
+      if (end_after) blanks = 0;
+    }
+    const std::size_t before = end_first ? line_end_bytes.size() : 0;
+    char* at = open(before + text.size() + static_cast<std::size_t>(blanks) +
+                    (end_after ? line_end_bytes.size() : 0));
+    if (end_first) at = put_line_end(at);
+    // (An empty text may have no bytes to point at.)
+    if (!text.empty()) std::memcpy(at, text.data(), text.size());
+    at += text.size();
+    if (blanks > 0) std::memset(at, ' ', static_cast<std::size_t>(blanks));
+    if (end_after) put_line_end(at + blanks);
+    column_ = end_after ? 1 : after + blanks;
+    close();
+    return before;
+  }
   // Room for the next n bytes: in the layout being made, in the output
   // block, or (a block without room, a terminal) in storage written out by
   // close().
-  char* open(std::size_t n);
-  void close();
-  static char* put_line_end(char* at);
+  char* open(std::size_t n) {
+    char* at = target_ == nullptr ? out_.claim(n) : nullptr;
+    return at != nullptr ? at : open_elsewhere(n);
+  }
+  void close() {
+    if (target_ == nullptr && !staged_) {
+      out_.claimed();
+    } else {
+      close_elsewhere();
+    }
+  }
+  char* open_elsewhere(std::size_t n);
+  void close_elsewhere();
+  static char* put_line_end(char* at) {
+    std::memcpy(at, line_end_bytes.data(), line_end_bytes.size());
+    return at + line_end_bytes.size();
+  }
   void write_byte(uint8_t byte);
   // A decoded item on a stream that shows glyphs.
   void print_decoded(std::string_view text, PrintEnd end, TextBytes bytes);
   void lay_out_run(std::string_view run);
+  // Whether `layout` serves lines from `first` on from the column of now
+  // with these changing texts.
+  bool layout_fits(const LineTemplate::Layout& layout, const LineTemplate& lines, std::size_t first,
+                   std::span<const std::string_view> changing) const {
+    if (layout.width != width_ || layout.first_line > first ||
+        layout.line_columns[first - layout.first_line] != column_) {
+      return false;
+    }
+    for (std::size_t n = 0; n < lines.changing_count(); ++n) {
+      if (layout.sizes[n] != changing[n].size()) return false;
+    }
+    return true;
+  }
   LineTemplate::Layout& layout_for(LineTemplate& lines, std::size_t first,
                                    std::span<const std::string_view> changing);
   void make_layout(LineTemplate& lines, std::size_t first,

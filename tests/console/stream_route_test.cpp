@@ -169,7 +169,7 @@ TEST(StreamRoute, LineIsItsTwoItems) {
 // copied from a layout (not at column 1 the first time, a source with a rule
 // byte, a body short of its holes, a line wider than the screen, the screen
 // route) its items are printed one by one, with the same bytes.
-TEST(StreamRoute, FilledLinesAreTheirLines) {
+TEST(StreamRoute, TemplateLinesAreTheirLines) {
   const std::string source = "20240229TCustomer 0001 ";
   LineTemplate lines;
   lines.add_fixed("ORDERED    ");  // a date: its pieces with the slashes
@@ -283,7 +283,7 @@ TEST(StreamRoute, FilledLinesAreTheirLines) {
 // A heading line is its parts printed one by one, from any column and with
 // changing texts of any size, whether its layout is made then or copied; a
 // text with a rule of its own takes the parts one by one.
-TEST(StreamRoute, ComposedLineIsItsParts) {
+TEST(StreamRoute, HeadingTemplateIsItsParts) {
   const Text total = " 300000 ";
   LineTemplate line;
   line.add_fixed("Record Number");
