@@ -9,51 +9,11 @@ namespace dbfpeek {
 
 namespace {
 
-// The bytes middle_part(s, start, count) gives for a start of 2 or more.
-std::string_view middle_view(std::string_view s, std::size_t start, std::size_t count) {
-  if (start > s.size()) return {};
-  return s.substr(start - 1, count);
-}
-
-std::string_view as_stored(std::string_view value, Text&) {
-  return value;
-}
-
 // A character value shows at most its first 60 bytes.
 constexpr std::size_t shown_character_bytes = 60;
 
-std::string_view character_value(std::string_view value, Text&) {
-  return value.substr(0, shown_character_bytes);
-}
-
-// Stored as YYYYMMDD, shown as MM/DD/YY; a shorter value gives shorter or
-// empty pieces, and the slashes stay.
-std::string_view date_value(std::string_view value, Text& scratch) {
-  constexpr std::size_t stored_date_width = 8;
-  if (value.size() == stored_date_width) {
-    // A whole YYYYMMDD value: its six digits put in their places at once.
-    scratch.resize(stored_date_width);
-    char* out = scratch.data();
-    out[0] = value[4];
-    out[1] = value[5];
-    out[2] = '/';
-    out[3] = value[6];
-    out[4] = value[7];
-    out[5] = '/';
-    out[6] = value[2];
-    out[7] = value[3];
-    return scratch;
-  }
-  scratch.assign(middle_view(value, 5, 2));
-  scratch += '/';
-  scratch += middle_view(value, 7, 2);
-  scratch += '/';
-  scratch += middle_view(value, 3, 2);
-  return scratch;
-}
-
-// The pieces middle_view(value, start, count) gives for a value of `width`
-// bytes.
+// The bytes middle_part(value, start, count) gives (start 2 or more) of a
+// value of `width` bytes.
 void add_middle(std::size_t width, std::size_t start, std::size_t count, ShownLayout& out) {
   if (start > width) return;
   out.add_bytes(start - 1, std::min(count, width - (start - 1)));
@@ -67,6 +27,8 @@ void character_layout(std::size_t width, ShownLayout& out) {
   out.add_bytes(0, std::min(width, shown_character_bytes));
 }
 
+// Stored as YYYYMMDD, shown as MM/DD/YY; a shorter value gives shorter or
+// empty pieces, and the slashes stay.
 void date_layout(std::size_t width, ShownLayout& out) {
   add_middle(width, 5, 2, out);
   out.add_fixed("/");
@@ -75,41 +37,17 @@ void date_layout(std::size_t width, ShownLayout& out) {
   add_middle(width, 3, 2, out);
 }
 
+// A stored T shows as .T.
 void logical_layout(std::size_t width, ShownLayout& out) {
   out.add_fixed(".");
   out.add_bytes(0, width);
   out.add_fixed(".");
 }
 
-// A stored T shows as .T.
-std::string_view logical_value(std::string_view value, Text& scratch) {
-  if (value.size() == 1) {
-    // The usual one-byte value: its three bytes put in place at once.
-    scratch.resize(3);
-    char* out = scratch.data();
-    out[0] = '.';
-    out[1] = value[0];
-    out[2] = '.';
-    return scratch;
-  }
-  scratch.assign(1, '.');
-  scratch += value;
-  scratch += '.';
-  return scratch;
-}
-
-// Only a value that starts with a blank has no memo; an empty one has.
-std::string_view memo_value(std::string_view value, Text&) {
-  return value.substr(0, 1) == " " ? texts::memo_empty : texts::memo_present;
-}
-
 constexpr FieldType field_types[] = {
-    {'C', "Character ", false, character_value, character_layout},
-    {'N', "Numeric   ", true, as_stored, whole_layout},
-    {'F', "Float     ", true, as_stored, whole_layout},
-    {'D', "Date      ", false, date_value, date_layout},
-    {'L', "Logical   ", false, logical_value, logical_layout},
-    {'M', "Memo      ", false, memo_value, nullptr},
+    {'C', "Character ", false, character_layout}, {'N', "Numeric   ", true, whole_layout},
+    {'F', "Float     ", true, whole_layout},      {'D', "Date      ", false, date_layout},
+    {'L', "Logical   ", false, logical_layout},   {'M', "Memo      ", false, nullptr},
 };
 
 constexpr std::size_t type_name_width = 10;
@@ -155,8 +93,29 @@ bool shows_decimals(std::string_view type) {
   return t != nullptr && t->shows_decimals;
 }
 
-std::string_view format_value(std::string_view type, std::string_view value, Text& scratch) {
-  return shown_value(field_type(type), value, scratch);
+// Only a value that starts with a blank has no memo; an empty one has.
+std::string_view memo_text(std::string_view value) {
+  return value.substr(0, 1) == " " ? texts::memo_empty : texts::memo_present;
+}
+
+std::string_view shown_value(const FieldType* type, std::string_view value, Text& scratch) {
+  if (type == nullptr) return {};
+  if (type->layout == nullptr) return memo_text(value);
+  ShownLayout layout;
+  type->layout(value.size(), layout);
+  if (layout.count == 1 && layout.pieces[0].length > 0) {
+    return value.substr(layout.pieces[0].from, layout.pieces[0].length);
+  }
+  scratch.clear();
+  for (std::size_t p = 0; p < layout.count; ++p) {
+    const ShownPiece& piece = layout.pieces[p];
+    if (piece.length > 0) {
+      scratch.append(value.substr(piece.from, piece.length));
+    } else {
+      scratch.append(piece.fixed);
+    }
+  }
+  return scratch;
 }
 
 }  // namespace dbfpeek

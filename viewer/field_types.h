@@ -35,12 +35,8 @@ struct FieldType {
   // are the text the report looks the type byte up in (type_name).
   std::string_view name;
   bool shows_decimals;
-  // The shown text: a view of the value itself where it is shown as stored
-  // (or cut), else of `scratch`, which it fills.
-  std::string_view (*shown)(std::string_view value, Text& scratch);
-  // The layout of a value of `width` bytes, the text `shown` gives for any
-  // such value; null for a type whose shown text depends on the bytes (a
-  // memo's).
+  // The one rule of the shown text: for a value of `width` bytes, its pieces.
+  // Null for a memo, whose text depends on its first byte (memo_text).
   void (*layout)(std::size_t width, ShownLayout& out);
 };
 
@@ -57,16 +53,15 @@ bool shows_decimals(std::string_view type);
 // every value of the field without the letter being looked up again.
 const FieldType* field_type(std::string_view type);
 
-// The shown text of a field value by its type's entry (field_type); the empty
-// text for no entry. The text is seen in the value itself or, where it is
-// built (a date, a logical), in `scratch`, whose storage the caller uses again
-// from one value to the next.
-inline std::string_view shown_value(const FieldType* type, std::string_view value, Text& scratch) {
-  return type != nullptr ? type->shown(value, scratch) : std::string_view();
-}
+// A memo's shown text: "memo" when the value starts with a blank, else
+// "MEMO".
+std::string_view memo_text(std::string_view value);
 
-// The shown text of a field value by the field's type byte:
-// shown_value(field_type(type), value, scratch).
-std::string_view format_value(std::string_view type, std::string_view value, Text& scratch);
+// The shown text of a field value by its type's entry (field_type): the
+// pieces of its layout for the value's size, or a memo's text; the empty
+// text for no entry. The text is seen in the value itself where it is one
+// run of its bytes, else put together in `scratch`, whose storage the caller
+// uses again from one value to the next.
+std::string_view shown_value(const FieldType* type, std::string_view value, Text& scratch);
 
 }  // namespace dbfpeek

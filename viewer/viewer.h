@@ -38,6 +38,30 @@ struct RecordData {
   Text body;
 };
 
+// What the record screens keep from one record to the next: the record read,
+// the heading's line and its parts, the field lines made once per table.
+struct RecordScreen {
+  // Per field, decided once per table: its type's entry, and the end of the
+  // run of template lines it starts (0: its line is not one).
+  struct FieldLine {
+    const FieldType* type = nullptr;
+    TextBytes name_bytes = TextBytes::unchecked;
+    std::size_t line = 0;     // its line in `fields`
+    std::size_t run_end = 0;  // the field after its run
+  };
+  RecordData record;
+  std::string_view flag;                    // the deletion flag of the record on the screen
+  TextBytes flag_bytes = TextBytes::plain;  // whether it was found plain
+  TextBytes body_bytes = TextBytes::plain;  // whether the record body was found plain
+  Text shown;                               // a shown value put together
+  LineTemplate heading;
+  Text total_item;  // the record count's item
+  RecordNumber count_of_item = 0;
+  NumberText::CountedSingleItem record_item;
+  std::vector<FieldLine> field_lines;
+  LineTemplate fields;
+};
+
 class Viewer {
  public:
   Viewer(Console& console, KeyboardInput& keyboard, FileChannel& channel);
@@ -59,6 +83,12 @@ class Viewer {
   void show_record_heading();
 
  private:
+  void prepare_field_lines();
+  void show_record(const RecordData& record);
+  void print_field_line(Console& c, std::size_t i);
+  // Whether the browser goes on after the record's closing question.
+  bool ask_next();
+  void page_heading();
   double current_value() const;
   bool at_or_past_last() const;
   bool within_records() const;
@@ -72,35 +102,7 @@ class Viewer {
   Text given_name_;                      // the name as the user gave it, before upper-casing
   ErrorCode trapped_ = ErrorCode::none;  // the code the trap reported
   Pager pager_{console_, keyboard_, state_.line_counter};
-  std::string_view current_flag_;                // the deletion flag of the record on the screen
-  TextBytes flag_bytes_ = TextBytes::unchecked;  // whether it was found plain
-  // Storage the browser uses again for every record: the record read, the
-  // shown text of a field that is built, and the record count's printed item.
-  RecordData record_;
-  Text shown_;
-  Text total_item_;  // the record count's item
-  ComposedLine heading_line_;
-  RecordNumber count_of_item_ = 0;
-  NumberText::CountedSingleItem record_item_;
-  // Per field, decided once per table: its type's entry, whether its line is
-  // printed in one call (print_line), and for such a line its name and where
-  // its value stands in the body; for a field with a filled line, that line
-  // and the end of the run of filled lines it starts.
-  struct FieldLine {
-    const FieldType* type = nullptr;
-    bool whole_line = false;
-    std::string_view name;
-    std::size_t start = 0;  // 0-based
-    std::size_t width = 0;
-    std::size_t filled = 0;   // its line in filled_lines_
-    std::size_t run_end = 0;  // the field after its run; 0: no filled line
-    // field_value for a field whose offset and width are in range.
-    std::string_view value_in(std::string_view body) const {
-      return start < body.size() ? body.substr(start, width) : std::string_view();
-    }
-  };
-  std::vector<FieldLine> field_lines_;
-  FilledLines filled_lines_;
+  RecordScreen screen_;
 };
 
 // The table's file name for a name given: upper-cased, with ".DBF" when it

@@ -1,5 +1,5 @@
-// The console's cursor rules on the screen route and the byte rules of the
-// stream route.
+// The console's cursor rules on the screen route; the stream route is
+// StreamWriter's.
 #include "services/console/console.h"
 
 #include <algorithm>
@@ -15,7 +15,11 @@ namespace dbfpeek {
 namespace control = platform::control;
 
 Console::Console(Screen& screen, platform::OutputStream* stream, int start_line, int start_column)
-    : screen_(screen), stream_(stream), line_(start_line), column_(start_column) {
+    : screen_(screen),
+      line_(start_line),
+      column_(start_column),
+      writer_(stream ? std::make_unique<StreamWriter>(*stream, screen.width(), text_) : nullptr),
+      route_(writer_ ? static_cast<ConsoleRoute*>(writer_.get()) : &screen_route_) {
   place_start(start_line, start_column);
 }
 
@@ -65,10 +69,6 @@ void Console::show_byte(uint8_t byte) {
 }
 
 void Console::write_byte(uint8_t byte) {
-  if (stream_) {
-    stream_byte(byte);
-    return;
-  }
   switch (byte) {
     case control::bel:  // BEL
       screen_.bell();
@@ -124,32 +124,6 @@ void Console::write_byte(uint8_t byte) {
   }
 }
 
-void Console::stream_byte(uint8_t byte) {
-  switch (byte) {
-    case control::nul:  // NUL: nothing
-      return;
-    case control::line_feed:        // LF
-    case control::carriage_return:  // CR
-      stream_->write("\r\n");
-      stream_column_ = 1;
-      return;
-    case control::ctrl_k:  // VT
-    case control::ctrl_l:  // FF
-      stream_->write_byte(static_cast<char>(byte));
-      stream_column_ = 1;
-      return;
-    case control::tab:  // HT
-      // The output has no right edge: its tab stops never end.
-      stream_->write_byte(static_cast<char>(control::tab));
-      stream_column_ += tab_stop_width - (stream_column_ - 1) % tab_stop_width;
-      return;
-    default:
-      stream_->write_byte(static_cast<char>(byte));
-      ++stream_column_;
-      return;
-  }
-}
-
 namespace {
 
 // Every byte with a rule of its own on either route, NUL aside (it ends the
@@ -162,14 +136,6 @@ constexpr auto rule_bytes = [] {
   }
   return set;
 }();
-
-// The length of the run of bytes from the start that `special` leaves alone.
-template <typename Special>
-std::size_t plain_run(std::string_view text, Special special) {
-  std::size_t n = 0;
-  while (n < text.size() && !special(static_cast<uint8_t>(text[n]))) ++n;
-  return n;
-}
 
 }  // namespace
 
@@ -196,23 +162,13 @@ void Console::show_run(std::string_view bytes) {
   }
 }
 
-void Console::write_plain(std::string_view text) {
-  if (stream_) {
-    stream_->write(text);
-    stream_column_ += static_cast<int>(text.size());
-  } else {
-    show_run(text);
-  }
-}
-
-// Runs of plain bytes go out at once; each byte with a rule of its own is
-// then handled by that rule.
-void Console::write_text(std::string_view text) {
-  if (!stream_) take_start();
+// Runs of shown bytes go out at once; each byte the cursor rules act on is
+// then handled by its rule.
+void Console::write_screen_text(std::string_view text) {
+  take_start();
   while (!text.empty()) {
-    const std::size_t n =
-        stream_ ? plain_run(text, stream_treats_specially) : plain_run(text, screen_acts_on);
-    if (n > 0) write_plain(text.substr(0, n));
+    const std::size_t n = plain_run(text, screen_acts_on);
+    if (n > 0) show_run(text.substr(0, n));
     if (n == text.size()) return;
     write_byte(static_cast<uint8_t>(text[n]));
     text.remove_prefix(n + 1);
@@ -226,41 +182,21 @@ void Console::select_table_text(const platform::TextCharset& charset) {
                                : platform::CodePage::cp437);
 }
 
-// The bytes with an action of their own split a decoded text: on the screen
-// those the cursor rules act on, on a stream those it writes by a rule and
-// the bell, which a terminal sounds.
-std::size_t Console::character_run(std::string_view text) const {
-  return stream_
-             ? plain_run(text,
-                         [](uint8_t b) { return stream_treats_specially(b) || b == control::bel; })
-             : plain_run(text, screen_acts_on);
-}
-
 void Console::write_characters(std::string_view text) {
   while (!text.empty()) {
-    const std::size_t n = character_run(text);
-    if (n > 0) write_character_run(text.substr(0, n));
+    const std::size_t n = plain_run(text, screen_acts_on);
+    if (n > 0) {
+      characters_.clear();
+      text_.decode(text.substr(0, n), characters_);
+      lay_out_run(text.substr(0, n));
+    }
     if (n == text.size()) return;
     write_byte(static_cast<uint8_t>(text[n]));
     text.remove_prefix(n + 1);
   }
 }
 
-void Console::write_character_run(std::string_view run) {
-  characters_.clear();
-  text_.decode(run, characters_);
-  lay_out_run(run);
-}
-
 void Console::lay_out_run(std::string_view run) {
-  if (stream_) {
-    stream_clusters_.clear();
-    lay_out_characters(characters_, run.size(), stream_column_, 0, faces_, stream_clusters_,
-                       Screen::max_clusters);
-    stream_->write_faces(run, faces_.data(), stream_clusters_);
-    stream_column_ += static_cast<int>(run.size());
-    return;
-  }
   before_screen_use();
   lay_out_characters(characters_, run.size(), column_, width(), faces_, screen_.cluster_store(),
                      Screen::max_clusters);
@@ -276,37 +212,14 @@ void Console::lay_out_run(std::string_view run) {
   }
 }
 
-void Console::end_line() {
-  if (stream_) {
-    stream_->write("\r\n");
-    stream_column_ = 1;
-  } else {
-    take_start();
-    screen_line_end();
-  }
-}
-
 void Console::write_blanks(int count) {
   static constexpr std::string_view line_of_blanks =
       "                                                                                ";
-  // On the stream route blanks that fit in the block go in at once.
-  if (stream_ && count > 0) {
-    if (char* at = stream_->claim(static_cast<std::size_t>(count))) {
-      std::memset(at, ' ', static_cast<std::size_t>(count));
-      stream_column_ += count;
-      stream_->claimed();
-      return;
-    }
-  }
   while (count > 0) {
     const int n = std::min(count, static_cast<int>(line_of_blanks.size()));
-    write_plain(line_of_blanks.substr(0, static_cast<std::size_t>(n)));
+    show_run(line_of_blanks.substr(0, static_cast<std::size_t>(n)));
     count -= n;
   }
-}
-
-void Console::fit(int length) {
-  if (length > room() && current_column() != 1) end_line();
 }
 
 void Console::finish(PrintEnd end) {
@@ -314,14 +227,14 @@ void Console::finish(PrintEnd end) {
     case PrintEnd::stay:
       break;
     case PrintEnd::new_line:
-      end_line();
+      screen_line_end();
       break;
     case PrintEnd::next_zone: {
-      const int blanks = zone_blanks(current_column());
+      const int blanks = zone_blanks(column_, width());
       if (blanks >= 0) {
         write_blanks(blanks);
       } else {
-        end_line();
+        screen_line_end();
       }
       break;
     }
@@ -332,109 +245,34 @@ void Console::finish(PrintEnd end) {
 // when the table is read, a record's values in one pass, a fixed text) is
 // written without looking at its bytes again.
 void Console::print_item(std::string_view text, PrintEnd end, TextBytes bytes) {
-  if (!stream_) take_start();
+  take_start();
   if (!text.empty()) {
-    fit(static_cast<int>(text.size()));
-    if (shows_characters() && text_.decode_item(text, characters_)) {
+    if (fit_ends_line(text.size(), column_, width())) screen_line_end();
+    if (text_.decode_item(text, characters_)) {
       // A plain text is one run, its characters decoded already.
-      if (bytes == TextBytes::plain || character_run(text) == text.size()) {
+      if (bytes == TextBytes::plain || plain_run(text, screen_acts_on) == text.size()) {
         lay_out_run(text);
       } else {
         write_characters(text);
       }
     } else if (bytes == TextBytes::plain) {
-      write_plain(text);
+      show_run(text);
     } else {
-      write_text(text);
+      write_screen_text(text);
     }
   }
   finish(end);
 }
 
-void Console::print_line_items(std::string_view first, TextBytes first_bytes,
-                               std::string_view second, TextBytes second_bytes) {
-  print_text(first, PrintEnd::stay, first_bytes);
-  print_text(second, PrintEnd::new_line, second_bytes);
-}
-
-// The parts one by one: the general way of a composed line, and how its
-// layout is made.
-void Console::print_parts(const ComposedLine& line, std::span<const std::string_view> changing,
-                          TextBytes bytes) {
-  std::size_t next = 0;
-  for (std::size_t i = 0; i < line.count_; ++i) {
-    const LinePart& part = line.parts_[i];
-    if (part.tab_column != 0) {
-      tab_to(part.tab_column);
-    } else {
-      const std::string_view text =
-          part.changing ? (next < changing.size() ? changing[next++] : std::string_view())
-                        : part.text;
-      print_text(text, part.end, bytes);
-    }
-  }
-}
-
-// The line's layout for this start and these sizes: one already made, or the
-// parts printed the general way onto a scratch stream from the same column,
-// the bytes kept with where each changing text went (after the line end its
-// fit test makes, if any).
-const ComposedLine::Layout& Console::layout_for(ComposedLine& line,
-                                                std::span<const std::string_view> changing) {
-  for (std::size_t k = 0; k < line.layouts_.size(); ++k) {
-    if (layout_fits(line.layouts_[k], changing)) {
-      line.last_ = k;
-      return line.layouts_[k];
-    }
-  }
-  ComposedLine::Layout& layout = line.layouts_[line.next_];
-  line.last_ = line.next_;
-  line.next_ = (line.next_ + 1) % line.layouts_.size();
-  if (!scratch_stream_) scratch_stream_ = std::make_unique<platform::OutputStream>(-1);
-  platform::OutputStream* const real = std::exchange(stream_, scratch_stream_.get());
-  scratch_stream_->drop_gathered();
-  const int start = stream_column_;
-  std::size_t next = 0;
-  for (std::size_t i = 0; i < line.count_; ++i) {
-    const LinePart& part = line.parts_[i];
-    if (part.tab_column != 0) {
-      tab_to_column(part.tab_column);
-      continue;
-    }
-    const std::string_view text = part.changing ? changing[next] : part.text;
-    if (!text.empty()) fit(static_cast<int>(text.size()));
-    if (part.changing) {
-      layout.sizes[next] = text.size();
-      layout.places[next] = scratch_stream_->gathered().size();
-      ++next;
-    }
-    write_plain(text);
-    finish(part.end);
-  }
-  layout.bytes.assign(scratch_stream_->gathered());
-  scratch_stream_->drop_gathered();
-  layout.start_column = start;
-  layout.width = width();
-  layout.end_column = stream_column_;
-  stream_ = real;
-  stream_column_ = start;
-  return layout;
-}
-
-// The general case of tab_to, on both routes.
+// tab_to on the screen route.
 void Console::tab_to_column(int column) {
-  if (!stream_) take_start();
-  int target = column;
-  if (target < 1) {
-    target = 1;
-  } else if (target > width()) {
-    target = (target - 1) % width() + 1;
-  }
-  if (current_column() > target) {
-    end_line();
+  take_start();
+  const int target = tab_target(column, width());
+  if (column_ > target) {
+    screen_line_end();
     write_blanks(target - 1);
   } else {
-    write_blanks(target - current_column());
+    write_blanks(target - column_);
   }
 }
 
@@ -443,7 +281,7 @@ void Console::tab_to_column(int column) {
 void Console::clear_screen() {
   start_query_ = nullptr;
   scroll_before_first_write_ = false;
-  if (!stream_) screen_.take_terminal_size();
+  if (!writer_) screen_.take_terminal_size();
   screen_.clear();
   line_ = 1;
   column_ = 1;
@@ -461,7 +299,7 @@ void Console::bell() {
 }
 
 void Console::flush() {
-  if (stream_) stream_->flush();
+  route_->flush();
   screen_.set_rest_position(line_, column_);
   screen_.flush();
 }

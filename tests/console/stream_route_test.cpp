@@ -164,39 +164,52 @@ TEST(StreamRoute, LineIsItsTwoItems) {
   }
 }
 
-// Filled lines printed as a run are the bytes of their lines printed one by
-// one, each its fixed bytes and its pieces one text; where the run cannot go
-// at once, nothing is printed and the caller is told.
-TEST(StreamRoute, FilledLinesAreTheirLines) {
+// Template lines printed as a run are the bytes of their lines printed one by
+// one, each its fixed bytes and its pieces one text; where the run cannot be
+// copied from a layout (not at column 1 the first time, a source with a rule
+// byte, a body short of its holes, a line wider than the screen, the screen
+// route) its items are printed one by one, with the same bytes.
+TEST(StreamRoute, TemplateLinesAreTheirLines) {
   const std::string source = "20240229TCustomer 0001 ";
-  FilledLines lines;
+  LineTemplate lines;
   lines.add_fixed("ORDERED    ");  // a date: its pieces with the slashes
-  lines.add_piece(4, 2);
+  lines.end_item(PrintEnd::stay);
+  lines.add_body(4, 2);
   lines.add_fixed("/");
-  lines.add_piece(6, 2);
+  lines.add_body(6, 2);
   lines.add_fixed("/");
-  lines.add_piece(2, 2);
+  lines.add_body(2, 2);
+  lines.end_item(PrintEnd::new_line);
   lines.end_line();
-  lines.add_fixed("PAID       .");
-  lines.add_piece(8, 1);
+  lines.add_fixed("PAID       ");
+  lines.end_item(PrintEnd::stay);
   lines.add_fixed(".");
+  lines.add_body(8, 1);
+  lines.add_fixed(".");
+  lines.end_item(PrintEnd::new_line);
   lines.end_line();
   lines.add_fixed("NAME       ");
-  lines.add_piece(9, 14);
+  lines.end_item(PrintEnd::stay);
+  lines.add_body(9, 14);
+  lines.end_item(PrintEnd::new_line);
   lines.end_line();
   lines.add_fixed("");  // no name, no value
+  lines.end_item(PrintEnd::stay);
+  lines.end_item(PrintEnd::new_line);
   lines.end_line();
   const std::vector<std::pair<std::string, std::string>> texts = {{"ORDERED    ", "02/29/24"},
                                                                   {"PAID       ", ".T."},
                                                                   {"NAME       ", "Customer 0001 "},
                                                                   {"", ""}};
   ASSERT_EQ(lines.size(), texts.size());
-  EXPECT_EQ(lines.source_needed(), source.size());
+  EXPECT_EQ(lines.body_needed(), source.size());
   for (std::size_t first = 0; first < texts.size(); ++first) {
     for (std::size_t count = 1; first + count <= texts.size(); ++count) {
       bool printed = false;
       const auto as_run = written([&](Console& console, Screen&) {
-        printed = console.print_filled(lines, first, count, source, TextBytes::plain);
+        console.print_lines(lines, first, count,
+                            LineSources{source, TextBytes::plain, {}, TextBytes::plain});
+        printed = true;
       });
       const auto one_by_one = written([&](Console& console, Screen&) {
         for (std::size_t i = first; i < first + count; ++i) {
@@ -207,56 +220,84 @@ TEST(StreamRoute, FilledLinesAreTheirLines) {
       EXPECT_EQ(as_run, one_by_one) << first << " " << count;
     }
   }
-  FilledLines wide;
-  wide.add_fixed(Text(81, 'w'));
+  const Text wide_name(81, 'w');  // (a template keeps views of its fixed texts)
+  LineTemplate wide;
+  wide.add_fixed(wide_name);
+  wide.end_item(PrintEnd::stay);
+  wide.add_body(0, 4);
+  wide.end_item(PrintEnd::new_line);
   wide.end_line();
+  const std::string cut = source.substr(0, 8);
   struct Refusal {
     const char* why;
-    std::function<bool(Console&)> print;
+    std::function<void(Console&)> print;
+    std::function<void(Console&)> items;
   } refusals[] = {
       {"not at column 1",
        [&](Console& c) {
          c.print_text("ab", PrintEnd::stay, TextBytes::plain);
-         return c.print_filled(lines, 0, 2, source, TextBytes::plain);
+         c.print_lines(lines, 0, 2, LineSources{source, TextBytes::plain, {}, TextBytes::plain});
+       },
+       [&](Console& c) {
+         c.print_text("ab", PrintEnd::stay, TextBytes::plain);
+         c.print_line(texts[0].first, TextBytes::plain, texts[0].second, TextBytes::plain);
+         c.print_line(texts[1].first, TextBytes::plain, texts[1].second, TextBytes::plain);
        }},
       {"source not plain",
-       [&](Console& c) { return c.print_filled(lines, 0, 2, source, TextBytes::unchecked); }},
+       [&](Console& c) {
+         c.print_lines(lines, 0, 2,
+                       LineSources{source, TextBytes::unchecked, {}, TextBytes::plain});
+       },
+       [&](Console& c) {
+         c.print_line(texts[0].first, TextBytes::plain, texts[0].second, TextBytes::unchecked);
+         c.print_line(texts[1].first, TextBytes::plain, texts[1].second, TextBytes::unchecked);
+       }},
       {"source short",
        [&](Console& c) {
-         return c.print_filled(lines, 0, 1, std::string_view(source).substr(0, 8),
-                               TextBytes::plain);
+         c.print_lines(lines, 0, 3, LineSources{cut, TextBytes::plain, {}, TextBytes::plain});
+       },
+       [&](Console& c) {
+         c.print_line("ORDERED    ", TextBytes::plain, "02/29/24", TextBytes::plain);
+         c.print_line("PAID       ", TextBytes::plain, "..", TextBytes::plain);
+         c.print_line("NAME       ", TextBytes::plain, "", TextBytes::plain);
        }},
       {"a line wider than the screen",
-       [&](Console& c) { return c.print_filled(wide, 0, 1, source, TextBytes::plain); }},
+       [&](Console& c) {
+         c.print_lines(wide, 0, 1, LineSources{source, TextBytes::plain, {}, TextBytes::plain});
+       },
+       [&](Console& c) { c.print_line(wide_name, TextBytes::plain, "2024", TextBytes::plain); }},
   };
   for (const Refusal& r : refusals) {
-    bool printed = true;
-    const auto bytes = written([&](Console& console, Screen&) { printed = r.print(console); });
-    EXPECT_FALSE(printed) << r.why;
-    EXPECT_TRUE(bytes.empty() || bytes == "ab") << r.why;
+    EXPECT_EQ(written([&](Console& console, Screen&) { r.print(console); }),
+              written([&](Console& console, Screen&) { r.items(console); }))
+        << r.why;
   }
-  // The screen route prints nothing by it either.
+  // The screen route prints the items one by one.
   Screen screen(80, 25);
   Console console(screen, nullptr);
-  EXPECT_FALSE(console.print_filled(lines, 0, 2, source, TextBytes::plain));
-  EXPECT_EQ(screen.line_text(1), std::string(80, ' '));
+  console.print_lines(lines, 0, 2, LineSources{source, TextBytes::plain, {}, TextBytes::plain});
+  EXPECT_EQ(screen.line_text(1), "ORDERED    02/29/24" + std::string(61, ' '));
+  EXPECT_EQ(screen.line_text(2), "PAID       .T." + std::string(66, ' '));
 }
 
-// A composed line is its parts printed one by one, from any column and with
+// A heading line is its parts printed one by one, from any column and with
 // changing texts of any size, whether its layout is made then or copied; a
 // text with a rule of its own takes the parts one by one.
-TEST(StreamRoute, ComposedLineIsItsParts) {
+TEST(StreamRoute, HeadingTemplateIsItsParts) {
   const Text total = " 300000 ";
-  const LinePart parts[] = {
-      {"Record Number", PrintEnd::next_zone},
-      {{}, PrintEnd::stay, 0, true},
-      {{}, PrintEnd::stay, 0, true},
-      {{}, PrintEnd::stay, 40},
-      {"Total ", PrintEnd::stay},
-      {total, PrintEnd::new_line},
-  };
-  ComposedLine line;
-  line.set_parts(parts);
+  LineTemplate line;
+  line.add_fixed("Record Number");
+  line.end_item(PrintEnd::next_zone);
+  line.add_changing(0);
+  line.end_item(PrintEnd::stay);
+  line.add_changing(1);
+  line.end_item(PrintEnd::stay);
+  line.add_tab(40);
+  line.add_fixed("Total ");
+  line.end_item(PrintEnd::stay);
+  line.add_fixed(total);
+  line.end_item(PrintEnd::new_line);
+  line.end_line();
   const std::vector<Text> numbers = {" 1 ", " 12345 ", Text(30, '9'), ""};
   const std::vector<std::pair<Text, TextBytes>> flags = {{" ", TextBytes::plain},
                                                          {"*", TextBytes::plain},
@@ -282,7 +323,8 @@ TEST(StreamRoute, ComposedLineIsItsParts) {
         for (int time = 1; time <= 2; ++time) {
           const auto composed = written([&](Console& console, Screen&) {
             console.print_text(before, PrintEnd::stay);
-            console.print_composed(line, changing, flag_bytes);
+            console.print_lines(line, 0, 1,
+                                LineSources{{}, TextBytes::plain, changing, flag_bytes});
           });
           EXPECT_EQ(composed, one_by_one) << "column " << column << " number '" << number
                                           << "' flag '" << flag << "' time " << time;

@@ -29,6 +29,11 @@ namespace {
 
 using testing::HostCall;
 
+// The shown text of a value by its type byte, as the browser gives it.
+std::string_view format_value(std::string_view type, std::string_view value, Text& scratch) {
+  return shown_value(field_type(type), value, scratch);
+}
+
 TEST(RecordBrowser, FormatValueByType) {
   const std::string c80(80, 'c');
   struct Case {
