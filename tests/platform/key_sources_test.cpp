@@ -234,7 +234,7 @@ std::optional<uint8_t> ready_byte(StdinBytes& bytes) {
 // The held bytes of a file are the keys take_key gives, in the same order and
 // with the same offset to give back; a SIGINT that waits is answered by
 // take_key first.
-TEST(StdinKeysTest, HeldKeysOfAFileAreTakenInTurnWithTakeKey) {
+TEST(StdinKeysTest, ReadyBytesOfAFileAreTakenInTurnWithTakeKey) {
   char path[] = "/tmp/dbfpeek.keys.XXXXXX";
   const int fd = mkstemp(path);
   ASSERT_GE(fd, 0);
