@@ -13,6 +13,7 @@
 #include "services/files/texts.h"
 #include "tests/harness/child_process.h"
 #include "tests/harness/dbf_fixture.h"
+#include "tests/harness/latin1_locale.h"
 #include "tests/harness/program_dir.h"
 #include "tests/harness/pty_session.h"
 #include "tests/harness/row_text.h"
@@ -137,14 +138,9 @@ TEST_F(CodePages, AsciiLocaleShowsStandIns) {
 // stand-ins for the others. The locale is compiled for the test (when the
 // system's locale sources allow it) and found through LOCPATH.
 TEST_F(CodePages, Latin1LocaleGetsItsOwnBytes) {
-  const std::string locales = (dir.path() / "locales").string();
-  const std::string make = "mkdir -p " + locales + " && localedef -i en_US -f ISO-8859-1 " +
-                           locales + "/en_US.ISO-8859-1 >/dev/null 2>&1";
-  if (std::system(make.c_str()) != 0 || access((locales + "/en_US.ISO-8859-1").c_str(), F_OK)) {
-    GTEST_SKIP() << "no ISO-8859-1 locale can be made here (localedef)";
-  }
-  const std::vector<std::string> env = {"LOCPATH=" + locales, "LANG=en_US.ISO-8859-1", "LC_ALL",
-                                        "LC_CTYPE"};
+  const auto latin1 = latin1_locale(dir.path());
+  if (!latin1) GTEST_SKIP() << "no ISO-8859-1 locale can be made here (localedef)";
+  const std::vector<std::string>& env = *latin1;
   dir.write("PLACE.DBF", build_table(place_table(0x57)));
   {
     PtySession run(options("PLACE", env));

@@ -16,6 +16,7 @@
 #include "services/files/texts.h"
 #include "tests/harness/child_process.h"
 #include "tests/harness/dbf_fixture.h"
+#include "tests/harness/latin1_locale.h"
 #include "tests/harness/program_dir.h"
 #include "tests/harness/pty_session.h"
 #include "tests/harness/row_text.h"
@@ -270,8 +271,7 @@ TEST_F(TableText, AsciiTerminalShowsStandInsInTheSameCells) {
 }
 
 // A Latin-1 terminal is sent the Latin-1 byte of each character it holds,
-// and a stand-in a cell for the others. The locale is compiled for the test
-// (when the system's locale sources allow it) and found through LOCPATH.
+// and a stand-in a cell for the others.
 TEST_F(TableText, Latin1TerminalGetsItsOwnBytes) {
   const std::string locales = (dir.path() / "locales").string();
   const std::string make = "mkdir -p " + locales + " && localedef -i en_US -f ISO-8859-1 " +
