@@ -17,23 +17,24 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "opener/short_name.h"
+#include "platform/file_system.h"
 #include "platform/restore_record.h"
 #include "platform/signal_calls.h"
 #include "platform/signals.h"
+#include "services/files/sidecar.h"
 
 namespace {
 
@@ -65,12 +66,6 @@ constexpr int first_free_descriptor = 3;
 // What dbfpeek gets when this program is killed outright (SIGKILL): it gives
 // the terminal back and ends.
 constexpr int parent_death_signal = SIGTERM;
-
-// The variable dbfpeek takes a table's character set from.
-constexpr std::string_view encoding_variable = "DBFPEEK_ENCODING";
-// The sidecar that names a table's character set (a shapefile's code page
-// file), its extension in any case.
-constexpr std::string_view sidecar_extension = "cpg";
 
 constexpr std::string_view help_text =
     "Usage: dbfpeek-open [--hold] [--encoding NAME] PATH\n"
@@ -255,33 +250,17 @@ std::string_view base_of(std::string_view name) {
   return dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-// The table's .cpg among its directory's entries: its base name, a period
-// and the extension in any case, the first such entry in byte order; its
-// path with links resolved, or empty for none. dbfpeek looks for it beside
-// the name it is given, so a link to it goes beside the table's link.
-std::string sidecar_of(const std::string& path, const std::string& own_name,
-                       std::vector<std::string> entries) {
-  const std::string_view base = base_of(own_name);
-  std::sort(entries.begin(), entries.end());
-  for (const std::string& entry : entries) {
-    if (entry.size() != base.size() + 1 + sidecar_extension.size() ||
-        entry.compare(0, base.size(), base) != 0 || entry[base.size()] != '.') {
-      continue;
-    }
-    bool same = true;
-    for (size_t i = 0; i < sidecar_extension.size(); ++i) {
-      same = same && std::tolower(static_cast<unsigned char>(entry[base.size() + 1 + i])) ==
-                         sidecar_extension[i];
-    }
-    if (!same) continue;
-    const size_t slash = path.rfind('/');
-    const std::string candidate = (slash == std::string::npos ? "" : path.substr(0, slash + 1)) + entry;
-    std::string target(PATH_MAX, '\0');
-    if (::realpath(candidate.c_str(), target.data()) == nullptr) return "";
-    target.resize(std::strlen(target.c_str()));
-    return target;
-  }
-  return "";
+// The table's .cpg as dbfpeek looks for one (find_sidecar), its path with
+// links resolved, or empty for none. dbfpeek looks for it beside the name it
+// is given, so a link to it goes beside the table's link.
+std::string sidecar_of(const std::string& path) {
+  const std::optional<std::string> found =
+      dbfpeek::find_sidecar(dbfpeek::platform::host_file_system(), path, dbfpeek::charset_sidecar);
+  if (!found) return "";
+  std::string target(PATH_MAX, '\0');
+  if (::realpath(found->c_str(), target.data()) == nullptr) return "";
+  target.resize(std::strlen(target.c_str()));
+  return target;
 }
 
 // What the link points at: the table's descriptor as dbfpeek will hold it,
@@ -311,8 +290,8 @@ bool same_file(const struct stat& a, const struct stat& b) {
 struct PrivateDir {
   int root_fd = -1;
   int dir_fd = -1;
-  std::string name;  // in the root
-  std::string path;  // the root's path and the name, as dbfpeek counts it
+  std::string name;     // in the root
+  std::string path;     // the root's path and the name, as dbfpeek counts it
   std::string link;     // in the directory; empty until it is made
   std::string sidecar;  // the link to the table's .cpg beside it, if made
 
@@ -581,9 +560,8 @@ int open_with_dbfpeek(const std::string& path, int table_fd) {
   if (target.empty()) return fail(shown(path), std::strerror(errno));
   const size_t slash = path.rfind('/');
   const std::string own_name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const std::vector<std::string> entries = siblings(path);
-  const std::string name = short_name(own_name, entries);
-  const std::string sidecar = sidecar_of(path, own_name, entries);
+  const std::string name = short_name(own_name, siblings(path));
+  const std::string sidecar = sidecar_of(path);
 
   // From here to the child's start a signal waits, then goes to the child.
   const std::uint64_t forwarded = passed_on_mask();
@@ -595,7 +573,8 @@ int open_with_dbfpeek(const std::string& path, int table_fd) {
   if (!make_private_dir(name, target, made, failure))
     return fail(failure.what, std::strerror(failure.error));
   // Without the link dbfpeek shows the table by its header alone.
-  const std::string sidecar_link = std::string(base_of(name)) + "." + std::string(sidecar_extension);
+  const std::string sidecar_link =
+      std::string(base_of(name)) + "." + std::string(dbfpeek::charset_sidecar);
   if (!sidecar.empty() && ::symlinkat(sidecar.c_str(), made.dir_fd, sidecar_link.c_str()) == 0) {
     made.sidecar = sidecar_link;
   }
@@ -656,12 +635,13 @@ int main(int argc, char** argv) {
       // dbfpeek takes the set from its environment.
       std::string name;
       if (arg == "--encoding") {
-        if (i + 1 >= argc) return held(hold, fail("--encoding", "a character set name must follow"));
+        if (i + 1 >= argc)
+          return held(hold, fail("--encoding", "a character set name must follow"));
         name = argv[++i];
       } else {
         name = std::string(arg.substr(std::string_view("--encoding=").size()));
       }
-      ::setenv(encoding_variable.data(), name.c_str(), 1);
+      ::setenv(dbfpeek::encoding_variable, name.c_str(), 1);
     } else if (!options_end && arg.size() > 1 && arg[0] == '-') {
       return fail(shown(arg), "unknown option (dbfpeek-open --help shows the usage)");
     } else {

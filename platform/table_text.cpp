@@ -69,45 +69,17 @@ char32_t shown_character(char32_t c) {
   return c;
 }
 
-bool looks_like_utf8(std::string_view text) {
-  bool multi = false;
-  for (std::size_t i = 0; i < text.size();) {
-    if (static_cast<uint8_t>(text[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    const int n = sequence_at(text, i);
-    if (n == 0) return false;
-    if (n < 0) break;  // cut short at the end
-    multi = true;
-    i += static_cast<std::size_t>(n);
-  }
-  return multi;
+namespace {
+
+// The code point of the valid sequence of n bytes at text[i].
+char32_t code_point_at(std::string_view text, std::size_t i, int n) {
+  const auto b0 = static_cast<uint8_t>(text[i]);
+  char32_t c = n == 1 ? b0 : n == 2 ? b0 & 0x1F : n == 3 ? b0 & 0x0F : b0 & 0x07;
+  for (int k = 1; k < n; ++k) c = (c << 6) | (static_cast<uint8_t>(text[i + k]) & 0x3F);
+  return c;
 }
 
-// A text that looks_like_utf8: each sequence is valid, but the last may be
-// cut short (one U+FFFD a byte of it).
-void decode_valid_utf8(std::string_view text, std::u32string& out) {
-  const auto* b = reinterpret_cast<const uint8_t*>(text.data());
-  const std::size_t size = text.size();
-  for (std::size_t i = 0; i < size;) {
-    const uint8_t b0 = b[i];
-    if (b0 < 0x80) {
-      out += b0;
-      ++i;
-      continue;
-    }
-    const std::size_t n = b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : 4;
-    if (i + n > size) {
-      out.append(size - i, replacement);
-      return;
-    }
-    char32_t c = n == 2 ? b0 & 0x1F : n == 3 ? b0 & 0x0F : b0 & 0x07;
-    for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (b[i + k] & 0x3F);
-    out += shown_character(c);
-    i += n;
-  }
-}
+}  // namespace
 
 void decode_utf8(std::string_view text, std::u32string& out) {
   for (std::size_t i = 0; i < text.size();) {
@@ -117,12 +89,31 @@ void decode_utf8(std::string_view text, std::u32string& out) {
       ++i;
       continue;
     }
-    const auto b0 = static_cast<uint8_t>(text[i]);
-    char32_t c = n == 1 ? b0 : n == 2 ? b0 & 0x1F : n == 3 ? b0 & 0x0F : b0 & 0x07;
-    for (int k = 1; k < n; ++k) c = (c << 6) | (static_cast<uint8_t>(text[i + k]) & 0x3F);
-    out += shown_character(c);
+    out += shown_character(code_point_at(text, i, n));
     i += static_cast<std::size_t>(n);
   }
+}
+
+bool decode_if_utf8(std::string_view text, std::u32string& out) {
+  bool multi = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b0 = static_cast<uint8_t>(text[i]);
+    if (b0 < 0x80) {
+      out += b0;
+      ++i;
+      continue;
+    }
+    const int n = sequence_at(text, i);
+    if (n == 0) return false;
+    if (n < 0) {
+      out.append(text.size() - i, replacement);  // cut short at the end
+      break;
+    }
+    out += shown_character(code_point_at(text, i, n));
+    multi = true;
+    i += static_cast<std::size_t>(n);
+  }
+  return multi;
 }
 
 bool converter_known(const std::string& name) {
@@ -171,29 +162,8 @@ bool TextDecoder::decode_high_item(std::string_view text, std::u32string& out) {
     case TextForm::page:
       break;
   }
-  // Detection: decoded while it is checked, in one pass. A text with a byte
-  // above 127 that is valid UTF-8 holds a multi-byte sequence.
-  bool multi = false;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto b0 = static_cast<uint8_t>(text[i]);
-    if (b0 < 0x80) {
-      out += b0;
-      ++i;
-      continue;
-    }
-    const int n = sequence_at(text, i);
-    if (n == 0) return false;
-    if (n < 0) {
-      out.append(text.size() - i, replacement);  // cut short at the end
-      break;
-    }
-    char32_t c = n == 2 ? b0 & 0x1F : n == 3 ? b0 & 0x0F : b0 & 0x07;
-    for (int k = 1; k < n; ++k) c = (c << 6) | (static_cast<uint8_t>(text[i + k]) & 0x3F);
-    out += shown_character(c);
-    multi = true;
-    i += static_cast<std::size_t>(n);
-  }
-  return multi;
+  // Detection: decoded while it is checked, in one pass.
+  return decode_if_utf8(text, out);
 }
 
 void TextDecoder::decode(std::string_view run, std::u32string& out) {
@@ -202,12 +172,10 @@ void TextDecoder::decode(std::string_view run, std::u32string& out) {
       decode_converted(run, out);
       break;
     case TextForm::utf8:
-      decode_utf8(run, out);
-      break;
     case TextForm::page:
-      // Only a text that looks like UTF-8 comes here, and each run of it
-      // (split at control bytes, which no sequence holds) does too.
-      decode_valid_utf8(run, out);
+      // In a page only a run of a text that decode_if_utf8 took comes here:
+      // its sequences are valid, but for one its end may cut short.
+      decode_utf8(run, out);
       break;
   }
 }

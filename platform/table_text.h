@@ -48,11 +48,6 @@ struct TextCharset {
 // Whether the system's converters know the character set by this name.
 bool converter_known(const std::string& name);
 
-// Whether a text is valid UTF-8 that holds at least one multi-byte sequence;
-// a sequence cut short at the text's end (a value cut to its width) does not
-// count against it.
-bool looks_like_utf8(std::string_view text);
-
 // The character a decoded one is shown as: U+FFFD for a character a terminal
 // would act on or reorder text by.
 char32_t shown_character(char32_t c);
@@ -83,22 +78,18 @@ class TextDecoder {
   void select(const TextCharset& charset);
   const TextCharset& charset() const { return charset_; }
 
-  // Whether this text shows as characters rather than byte by byte: in the
-  // page form only a text that looks like UTF-8 (with detection on), in the
-  // other forms any text with a byte above 127.
-  bool decodes(std::string_view text) const {
-    if (!decodes_any_ || !has_high_byte(text)) return false;
-    return charset_.form != TextForm::page || looks_like_utf8(text);
-  }
-  // decodes(text), and when it does, the text's characters (as decode gives
-  // them) into `out`, in one pass over the text. The look for a byte above
-  // 127, which every text of plain ASCII fails, is made in line.
+  // Whether this text shows as characters rather than byte by byte, and
+  // when it does, its characters (as decode gives them) into `out`, in one
+  // pass over the text: in the page form only a text that decode_if_utf8
+  // takes (with detection on), in the other forms any text with a byte above
+  // 127. The look for such a byte, which every text of plain ASCII fails, is
+  // made in line.
   bool decode_item(std::string_view text, std::u32string& out) {
     return decodes_any_ && has_high_byte(text) && decode_high_item(text, out);
   }
 
-  // Appends the characters of `run` (a text that decodes()) to `out`, each
-  // as shown_character gives it.
+  // Appends the characters of `run` (a text, or a run of one, that
+  // decode_item took) to `out`, each as shown_character gives it.
   void decode(std::string_view run, std::u32string& out);
 
  private:
@@ -114,8 +105,10 @@ class TextDecoder {
 // Appends the characters of a UTF-8 text, each as shown_character gives it;
 // a byte that starts no valid sequence is one U+FFFD.
 void decode_utf8(std::string_view text, std::u32string& out);
-// The same for a text known to be valid UTF-8 (looks_like_utf8) but for a
-// sequence its end may cut short.
-void decode_valid_utf8(std::string_view text, std::u32string& out);
+// Whether a text is valid UTF-8 that holds a multi-byte sequence (a
+// sequence cut short at its end, as by a value's width, does not count
+// against it), and its characters into `out` while it is checked, the cut
+// sequence one U+FFFD a byte. `out` holds part of the text when it is not.
+bool decode_if_utf8(std::string_view text, std::u32string& out);
 
 }  // namespace dbfpeek::platform

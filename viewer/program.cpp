@@ -37,7 +37,7 @@ void Viewer::run_viewer() {
 void Viewer::select_table_text() {
   const TableCharset chosen =
       decide_table_charset(platform::environment_value(encoding_variable),
-                           channel_.sidecar_text(sidecar_extension), state_.header.language_driver);
+                           channel_.sidecar_text(charset_sidecar), state_.header.language_driver);
   console_.select_table_text(chosen.charset);
 }
 

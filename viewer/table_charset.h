@@ -20,12 +20,9 @@
 #include <string_view>
 
 #include "platform/table_text.h"
+#include "services/files/sidecar.h"
 
 namespace dbfpeek {
-
-inline constexpr const char* encoding_variable = "DBFPEEK_ENCODING";
-// The sidecar that names the set: a shapefile's code page file.
-inline constexpr std::string_view sidecar_extension = "cpg";
 
 enum class CharsetSource { override_variable, sidecar, language_driver, none };
 

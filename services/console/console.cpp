@@ -182,20 +182,6 @@ void Console::select_table_text(const platform::TextCharset& charset) {
                                : platform::CodePage::cp437);
 }
 
-void Console::write_characters(std::string_view text) {
-  while (!text.empty()) {
-    const std::size_t n = plain_run(text, screen_acts_on);
-    if (n > 0) {
-      characters_.clear();
-      text_.decode(text.substr(0, n), characters_);
-      lay_out_run(text.substr(0, n));
-    }
-    if (n == text.size()) return;
-    write_byte(static_cast<uint8_t>(text[n]));
-    text.remove_prefix(n + 1);
-  }
-}
-
 void Console::lay_out_run(std::string_view run) {
   before_screen_use();
   lay_out_characters(characters_, run.size(), column_, width(), faces_, screen_.cluster_store(),
@@ -249,12 +235,9 @@ void Console::print_item(std::string_view text, PrintEnd end, TextBytes bytes) {
   if (!text.empty()) {
     if (fit_ends_line(text.size(), column_, width())) screen_line_end();
     if (text_.decode_item(text, characters_)) {
-      // A plain text is one run, its characters decoded already.
-      if (bytes == TextBytes::plain || plain_run(text, screen_acts_on) == text.size()) {
-        lay_out_run(text);
-      } else {
-        write_characters(text);
-      }
+      write_character_runs(
+          text, bytes == TextBytes::plain, text_, characters_, screen_acts_on,
+          [this](std::string_view run) { lay_out_run(run); }, [this](uint8_t b) { write_byte(b); });
     } else if (bytes == TextBytes::plain) {
       show_run(text);
     } else {

@@ -137,9 +137,6 @@ class Console {
   void write_screen_text(std::string_view text);
   void write_blanks(int count);
   void print_item(std::string_view text, PrintEnd end, TextBytes bytes);
-  // A text item that decodes: the runs between the bytes with an action of
-  // their own, each in the cells of its bytes; those bytes as ever.
-  void write_characters(std::string_view text);
   // The run's characters (characters_) into the cells of its bytes.
   void lay_out_run(std::string_view run);
   void tab_to_column(int column);

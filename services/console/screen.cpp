@@ -78,18 +78,12 @@ void Screen::put_faced(int line, int column, std::string_view bytes,
   }
   faced_ = true;
   faced_lines_[line - 1] = 1;
+  // (put_block forgets the faces the bytes write over, wide characters cut
+  // in half among them; the new faces then go in.)
   const size_t n = std::min(bytes.size(), static_cast<size_t>(width_ - column + 1));
-  forget_faces(line, column, column + static_cast<int>(n) - 1);
   put_block(line, column, bytes.substr(0, n));
-  const size_t at = static_cast<size_t>(line - 1) * width_ + (column - 1);
-  std::copy(faces, faces + n, faces_.begin() + static_cast<std::ptrdiff_t>(at));
-  // A wide character cut off by the right edge of what was written shows a
-  // blank instead (the layout never puts one there; this keeps the grid
-  // whole whatever the caller gives).
-  if (platform::is_wide(faces_[at + n - 1])) faces_[at + n - 1] = platform::blank_face;
-  if (platform::is_wide_tail(faces_[at]) && (column == 1 || !platform::is_wide(faces_[at - 1]))) {
-    faces_[at] = platform::blank_face;
-  }
+  std::copy(faces, faces + n,
+            faces_.begin() + static_cast<std::ptrdiff_t>(line - 1) * width_ + (column - 1));
 }
 
 std::string Screen::line_text(int line) const {

@@ -73,10 +73,11 @@ class Screen {
   // Bytes into consecutive cells of one line; what does not fit is dropped.
   void put_block(int line, int column, std::string_view bytes);
   // The same, each cell with the face that shows it (`faces`: one a byte).
+  // A wide character's two cells come in one call: the layout of a decoded
+  // text never puts one across the edge of a line.
   void put_faced(int line, int column, std::string_view bytes, const platform::CellFace* faces);
   // Where a text's characters with joining marks are kept until the next
-  // clear: the index the next one gets, and room for it (false when the
-  // screen holds as many as it keeps; the character then shows alone).
+  // clear, no more than max_clusters (past that a character shows alone).
   platform::Clusters& cluster_store() { return clusters_; }
   static constexpr std::size_t max_clusters = 1 << 16;
   // Lines 1 to H - 1 move up one line; line H - 1 becomes blank; line H stays.

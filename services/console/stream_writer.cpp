@@ -100,34 +100,14 @@ void StreamWriter::print(std::string_view text, PrintEnd end, TextBytes bytes) {
   }
 }
 
-namespace {
-
-// The bytes with an action of their own that split a decoded text on a
-// stream: those it writes by a rule, and the bell, which a terminal sounds.
-std::size_t character_run(std::string_view text) {
-  return plain_run(text, [](uint8_t b) { return stream_treats_specially(b) || b == control::bel; });
-}
-
-}  // namespace
-
+// On a stream the bytes with an action of their own split a decoded text:
+// those it writes by a rule, and the bell, which a terminal sounds.
 void StreamWriter::print_decoded(std::string_view text, PrintEnd end, TextBytes bytes) {
   if (ends_line_before(text.size())) end_line();
-  // A plain text is one run, its characters decoded already.
-  if (bytes == TextBytes::plain || character_run(text) == text.size()) {
-    lay_out_run(text);
-  } else {
-    while (!text.empty()) {
-      const std::size_t n = character_run(text);
-      if (n > 0) {
-        characters_.clear();
-        text_.decode(text.substr(0, n), characters_);
-        lay_out_run(text.substr(0, n));
-      }
-      if (n == text.size()) break;
-      write_byte(static_cast<uint8_t>(text[n]));
-      text.remove_prefix(n + 1);
-    }
-  }
+  write_character_runs(
+      text, bytes == TextBytes::plain, text_, characters_,
+      [](uint8_t b) { return stream_treats_specially(b) || b == control::bel; },
+      [this](std::string_view run) { lay_out_run(run); }, [this](uint8_t b) { write_byte(b); });
   put({}, end);
 }
 

@@ -40,7 +40,7 @@ std::vector<std::string> spellings(std::string_view extension) {
 
 }  // namespace
 
-std::optional<std::string> read_sidecar(platform::FileSystem& fs, const std::string& table_path,
+std::optional<std::string> find_sidecar(platform::FileSystem& fs, const std::string& table_path,
                                         std::string_view extension) {
   const std::size_t slash = table_path.rfind('/');
   const std::size_t name_at = slash == std::string::npos ? 0 : slash + 1;
@@ -48,32 +48,39 @@ std::optional<std::string> read_sidecar(platform::FileSystem& fs, const std::str
   const std::string base =
       dot == std::string::npos || dot <= name_at ? table_path : table_path.substr(0, dot);
   for (const std::string& spelled : spellings(extension)) {
-    const std::string path = base + "." + spelled;
+    std::string path = base + "." + spelled;
     platform::FileStatus status;
-    if (retried([&] { return fs.status(path, status); }) != 0 ||
-        status.kind != platform::FileKind::regular) {
-      continue;
+    if (retried([&] { return fs.status(path, status); }) == 0 &&
+        status.kind == platform::FileKind::regular) {
+      return path;
     }
-    const int fd = retried([&] { return fs.open_read(path); });
-    if (fd < 0) return std::nullopt;
-    std::string text(max_sidecar_bytes, '\0');
-    std::size_t got = 0;
-    bool regular = retried([&] { return fs.status_of(fd, status); }) == 0 &&
-                   status.kind == platform::FileKind::regular;
-    while (regular && got < text.size()) {
-      const int64_t k = retried([&] {
-        return fs.read_at(fd, text.data() + got, text.size() - got, static_cast<int64_t>(got));
-      });
-      if (k < 0) regular = false;
-      if (k <= 0) break;
-      got += static_cast<std::size_t>(k);
-    }
-    fs.close(fd);
-    if (!regular) return std::nullopt;
-    text.resize(got);
-    return text;
   }
   return std::nullopt;
+}
+
+std::optional<std::string> read_sidecar(platform::FileSystem& fs, const std::string& table_path,
+                                        std::string_view extension) {
+  const std::optional<std::string> path = find_sidecar(fs, table_path, extension);
+  if (!path) return std::nullopt;
+  const int fd = retried([&] { return fs.open_read(*path); });
+  if (fd < 0) return std::nullopt;
+  std::string text(max_sidecar_bytes, '\0');
+  std::size_t got = 0;
+  platform::FileStatus status;
+  bool regular = retried([&] { return fs.status_of(fd, status); }) == 0 &&
+                 status.kind == platform::FileKind::regular;
+  while (regular && got < text.size()) {
+    const int64_t k = retried([&] {
+      return fs.read_at(fd, text.data() + got, text.size() - got, static_cast<int64_t>(got));
+    });
+    if (k < 0) regular = false;
+    if (k <= 0) break;
+    got += static_cast<std::size_t>(k);
+  }
+  fs.close(fd);
+  if (!regular) return std::nullopt;
+  text.resize(got);
+  return text;
 }
 
 }  // namespace dbfpeek

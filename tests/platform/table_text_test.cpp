@@ -10,6 +10,11 @@
 namespace dbfpeek::platform {
 namespace {
 
+bool looks_like_utf8(std::string_view text) {
+  std::u32string out;
+  return decode_if_utf8(text, out);
+}
+
 TEST(TableText, Utf8Detection) {
   EXPECT_TRUE(looks_like_utf8("Z\xc3\xbcrich"));
   EXPECT_TRUE(looks_like_utf8("\xe5\x8c\x97\xe4\xba"));  // cut at the end of a value
@@ -19,6 +24,9 @@ TEST(TableText, Utf8Detection) {
   EXPECT_FALSE(looks_like_utf8("\xed\xa0\x80"));         // a surrogate
   EXPECT_FALSE(looks_like_utf8("\xe5"));                 // nothing but a cut sequence
   EXPECT_FALSE(looks_like_utf8("Caf\xe9"));              // Windows-1252 é, a lead at the end
+  std::u32string out;
+  EXPECT_TRUE(decode_if_utf8("\xe5\x8c\x97\xe4\xba", out));
+  EXPECT_EQ(out, U"北\uFFFD\uFFFD");
 }
 
 TEST(TableText, ConvertedSets) {
@@ -46,9 +54,8 @@ TEST(TableText, ConvertedSets) {
     TextDecoder decoder;
     decoder.select(TextCharset::converted_by(c.set));
     ASSERT_EQ(decoder.charset().form, TextForm::converted) << c.set;
-    EXPECT_TRUE(decoder.decodes(c.bytes));
     std::u32string out;
-    decoder.decode(c.bytes, out);
+    EXPECT_TRUE(decoder.decode_item(c.bytes, out));
     EXPECT_EQ(out, c.characters) << c.set;
   }
 }
