@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/key_codes.h"
+#include "platform/table_text.h"
 #include "services/files/file_channel.h"
 #include "services/files/host_path.h"
 #include "services/files/texts.h"
@@ -21,10 +22,29 @@ constexpr std::string_view dot_slash = "./";
 constexpr std::string_view plain_word_bytes =
     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._-/";
 
+// Whether the name holds what a terminal acts on: a C0 control or DEL; a
+// C1 control (U+0080 to U+009F) in UTF-8 or, in a name that is not UTF-8,
+// as the one byte an 8-bit terminal takes it in; a bidirectional override
+// or isolate, which reorders what follows it.
 bool holds_control_bytes(std::string_view name) {
+  bool high = false;
   for (const char c : name) {
     const auto byte = static_cast<uint8_t>(c);
     if (platform::control::is_control(byte) || byte == platform::control::del) return true;
+    high |= byte >= 0x80;
+  }
+  if (!high) return false;
+  std::u32string characters;
+  if (!platform::decode_if_utf8(name, characters)) {
+    for (const char c : name) {
+      if (static_cast<uint8_t>(c) >= 0x80 && static_cast<uint8_t>(c) <= 0x9F) return true;
+    }
+    return false;
+  }
+  // (decode_if_utf8 gives those as U+FFFD; a name that holds U+FFFD itself
+  // gets no hint either.)
+  for (const char32_t ch : characters) {
+    if (ch == 0xFFFD) return true;
   }
   return false;
 }

@@ -30,6 +30,16 @@ class FirstSteps : public ProgramInDir {
         "bersicht.dbf",
         build_table(sales()));
     dir.write("it's a table.dbf", build_table(sales()));
+    // C1 controls in a name: CSI in UTF-8, and as the one byte an 8-bit
+    // terminal takes it in.
+    dir.write(
+        "csi \xc2\x9b"
+        "2J.dbf",
+        build_table(sales()));
+    dir.write(
+        "csi \x9b"
+        "2J.dbf",
+        build_table(sales()));
     ProgramInDir::SetUp();
   }
   // Standard output and error go to files of their own, away from the keys.
@@ -105,6 +115,15 @@ TEST_F(FirstSteps, ARefusedNameThatNamesAFileGetsAHint) {
       {{"./nosuch"}, trap_53, ""},
       {{"customerlist"}, trap_64, ""},
       {{"My Data"}, trap_53, ""},  // a directory
+      // Nothing a terminal would act on goes into the line.
+      {{"csi \xc2\x9b"
+        "2J.dbf"},
+       trap_64,
+       ""},
+      {{"csi \x9b"
+        "2J.dbf"},
+       trap_64,
+       ""},
   };
   for (const auto& c : cases) {
     const Finished f = run(c.args);
