@@ -98,24 +98,4 @@ std::string_view memo_text(std::string_view value) {
   return value.substr(0, 1) == " " ? texts::memo_empty : texts::memo_present;
 }
 
-std::string_view shown_value(const FieldType* type, std::string_view value, Text& scratch) {
-  if (type == nullptr) return {};
-  if (type->layout == nullptr) return memo_text(value);
-  ShownLayout layout;
-  type->layout(value.size(), layout);
-  if (layout.count == 1 && layout.pieces[0].length > 0) {
-    return value.substr(layout.pieces[0].from, layout.pieces[0].length);
-  }
-  scratch.clear();
-  for (std::size_t p = 0; p < layout.count; ++p) {
-    const ShownPiece& piece = layout.pieces[p];
-    if (piece.length > 0) {
-      scratch.append(value.substr(piece.from, piece.length));
-    } else {
-      scratch.append(piece.fixed);
-    }
-  }
-  return scratch;
-}
-
 }  // namespace dbfpeek

@@ -35,8 +35,10 @@ struct FieldType {
   // are the text the report looks the type byte up in (type_name).
   std::string_view name;
   bool shows_decimals;
-  // The one rule of the shown text: for a value of `width` bytes, its pieces.
-  // Null for a memo, whose text depends on its first byte (memo_text).
+  // The one rule of the shown text: for a value of `width` bytes, its pieces;
+  // a value cut short by the end of the record takes the pieces of its
+  // stored width, each cut where the value ends. Null for a memo, whose text
+  // depends on its first byte (memo_text).
   void (*layout)(std::size_t width, ShownLayout& out);
 };
 
@@ -56,12 +58,5 @@ const FieldType* field_type(std::string_view type);
 // A memo's shown text: "memo" when the value starts with a blank, else
 // "MEMO".
 std::string_view memo_text(std::string_view value);
-
-// The shown text of a field value by its type's entry (field_type): the
-// pieces of its layout for the value's size, or a memo's text; the empty
-// text for no entry. The text is seen in the value itself where it is one
-// run of its bytes, else put together in `scratch`, whose storage the caller
-// uses again from one value to the next.
-std::string_view shown_value(const FieldType* type, std::string_view value, Text& scratch);
 
 }  // namespace dbfpeek

@@ -111,58 +111,51 @@ void Viewer::go_to_record(RecordNumber r) {
   state_.current_record = r;
 }
 
-// Decided once per table, for each field: its type's entry, so that no
-// value looks its letter up, and whether its line is a line of the fields'
-// template: its name plain, its value always there to take (a field whose
-// offset wrapped has its name printed before its value raises) and its shown
-// text the pieces of its type's layout (not a memo's). Fields with such
-// lines that follow one another make a run, printed in one call.
+// Every field's line is a line of the fields' template, made once per
+// table: the name, then the pieces of its type's layout for the field's
+// width (a memo's text is a changing text, found per record; a type not in
+// the table shows nothing). A field whose offset wrapped has the name alone:
+// its value raises once the name is out.
 void Viewer::prepare_field_lines() {
   RecordScreen& s = screen_;
-  s.field_lines.clear();
   s.fields.clear();
+  s.field_lines.clear();
+  s.memo_fields.clear();
   for (const FieldInfo& field : state_.fields) {
     RecordScreen::FieldLine line;
-    line.type = field_type(field.type);
-    line.name_bytes = needs_byte_rule(field.name) ? TextBytes::unchecked : TextBytes::plain;
-    if (line.name_bytes == TextBytes::plain && value_can_be_taken(field) &&
-        (line.type == nullptr || line.type->layout != nullptr)) {
-      const auto start = static_cast<std::size_t>(field.offset - 1);
-      line.line = s.fields.size();
-      s.fields.add_fixed(field.name);
-      s.fields.end_item(PrintEnd::stay);
-      ShownLayout layout;
-      if (line.type != nullptr) line.type->layout(static_cast<std::size_t>(field.width), layout);
-      for (std::size_t p = 0; p < layout.count; ++p) {
-        const ShownPiece& piece = layout.pieces[p];
-        if (piece.length > 0) {
-          s.fields.add_body(start + piece.from, piece.length);
-        } else {
-          s.fields.add_fixed(piece.fixed);
+    s.fields.add_fixed(field.name);
+    s.fields.end_item(PrintEnd::stay);
+    line.raises = !value_can_be_taken(field);
+    if (!line.raises) {
+      const FieldType* type = field_type(field.type);
+      if (type != nullptr && type->layout == nullptr) {
+        s.fields.add_changing(s.memo_fields.size());
+        s.memo_fields.push_back(&field);
+      } else if (type != nullptr) {
+        const auto start = static_cast<std::size_t>(field.offset - 1);
+        ShownLayout layout;
+        type->layout(static_cast<std::size_t>(field.width), layout);
+        for (std::size_t p = 0; p < layout.count; ++p) {
+          const ShownPiece& piece = layout.pieces[p];
+          if (piece.length > 0) {
+            s.fields.add_body(start + piece.from, piece.length);
+          } else {
+            s.fields.add_fixed(piece.fixed);
+          }
         }
       }
       s.fields.end_item(PrintEnd::new_line);
-      s.fields.end_line();
-      line.run_end = s.field_lines.size() + 1;  // a run of its own line; runs join below
     }
+    s.fields.end_line();
     s.field_lines.push_back(line);
   }
-  for (std::size_t i = s.field_lines.size(); i-- > 1;) {
-    if (s.field_lines[i - 1].run_end != 0 && s.field_lines[i].run_end != 0) {
-      s.field_lines[i - 1].run_end = s.field_lines[i].run_end;
-    }
+  s.memo_texts.resize(s.memo_fields.size());
+  // A run of lines printed in one call ends after a line that raises.
+  std::size_t run_end = s.field_lines.size();
+  for (std::size_t i = s.field_lines.size(); i-- > 0;) {
+    if (s.field_lines[i].raises) run_end = i + 1;
+    s.field_lines[i].run_end = run_end;
   }
-}
-
-// A field's line as its two items: the name, then its shown value. The name
-// goes out before the value is taken: a field whose value cannot be taken
-// raises after its name.
-void Viewer::print_field_line(Console& c, std::size_t i) {
-  const FieldInfo& field = state_.fields[i];
-  const RecordScreen::FieldLine& line = screen_.field_lines[i];
-  c.print_text(field.name, PrintEnd::stay, line.name_bytes);
-  c.print_text(shown_value(line.type, field_value(screen_.record.body, field), screen_.shown),
-               PrintEnd::new_line, screen_.body_bytes);
 }
 
 void Viewer::page_heading() {
@@ -170,9 +163,9 @@ void Viewer::page_heading() {
   pager_.page_starts(record_heading_lines);
 }
 
-// The heading, then the field lines, a page at a time: a run of template
-// lines as long as the run and the counted page allow in one call, every
-// other line by itself.
+// The heading, then the field lines, a page at a time: as many lines in one
+// call as the run and the counted page allow; a page that is measured
+// measures and prints one line at a time.
 void Viewer::show_record(const RecordData& record) {
   RecordScreen& s = screen_;
   // Seen where it was read: the record stays in the browser's storage until
@@ -180,38 +173,25 @@ void Viewer::show_record(const RecordData& record) {
   s.flag = record.deletion_flag;
   s.flag_bytes = needs_byte_rule(record.deletion_flag) ? TextBytes::unchecked : TextBytes::plain;
   // The shown values are the body's bytes and plain texts of their own (a
-  // date's slashes, a logical's points, "memo"): one look at the whole body
-  // tells for all of them.
+  // date's slashes, a logical's points, a memo's text): one look at the
+  // whole body tells for all of them.
   s.body_bytes = needs_byte_rule(record.body) ? TextBytes::unchecked : TextBytes::plain;
+  for (std::size_t m = 0; m < s.memo_fields.size(); ++m) {
+    s.memo_texts[m] = memo_text(field_value(record.body, *s.memo_fields[m]));
+  }
+  const LineSources sources{record.body, s.body_bytes, s.memo_texts, TextBytes::plain};
   page_heading();
   for (std::size_t i = 0; i < s.field_lines.size();) {
-    // Where the page must make room for the line, it is measured first; a
-    // value that cannot be taken raises after the name, so its line is
-    // measured as the name alone.
-    auto measured_line = [this, i](Console& c) {
-      const FieldInfo& field = state_.fields[i];
-      if (value_can_be_taken(field)) {
-        print_field_line(c, i);
-      } else {
-        c.print_text(field.name, PrintEnd::stay);
-      }
-    };
-    if (pager_.full_before(measured_line)) {
+    if (pager_.full_before([&](Console& c) { c.print_lines(s.fields, i, 1, sources); })) {
       pager_.pause();
       page_heading();
     }
-    const RecordScreen::FieldLine& line = s.field_lines[i];
     const std::size_t run =
-        line.run_end > i ? std::min(line.run_end - i, pager_.counted_room()) : 0;
-    if (run > 0) {
-      console_.print_lines(s.fields, line.line, run,
-                           LineSources{record.body, s.body_bytes, {}, TextBytes::plain});
-    } else {
-      print_field_line(console_, i);
-    }
-    const std::size_t printed = run > 0 ? run : 1;
-    pager_.count_lines(printed);
-    i += printed;
+        std::max<std::size_t>(1, std::min(s.field_lines[i].run_end - i, pager_.counted_room()));
+    console_.print_lines(s.fields, i, run, sources);
+    i += run;
+    if (s.field_lines[i - 1].raises) raise_wrapped_field();
+    pager_.count_lines(run);
   }
 }
 

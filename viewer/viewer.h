@@ -20,7 +20,6 @@ namespace dbfpeek {
 class KeyboardInput;
 class KeyPress;
 class FileChannel;
-struct FieldType;
 
 struct ViewerState {
   Text file_name;
@@ -41,25 +40,26 @@ struct RecordData {
 // What the record screens keep from one record to the next: the record read,
 // the heading's line and its parts, the field lines made once per table.
 struct RecordScreen {
-  // Per field, decided once per table: its type's entry, and the end of the
-  // run of template lines it starts (0: its line is not one).
+  // Per field, decided once per table: whether its line raises after its
+  // name, and the end of the run of lines printed in one call from it.
   struct FieldLine {
-    const FieldType* type = nullptr;
-    TextBytes name_bytes = TextBytes::unchecked;
-    std::size_t line = 0;     // its line in `fields`
+    bool raises = false;
     std::size_t run_end = 0;  // the field after its run
   };
   RecordData record;
   std::string_view flag;                    // the deletion flag of the record on the screen
   TextBytes flag_bytes = TextBytes::plain;  // whether it was found plain
   TextBytes body_bytes = TextBytes::plain;  // whether the record body was found plain
-  Text shown;                               // a shown value put together
   LineTemplate heading;
   Text total_item;  // the record count's item
   RecordNumber count_of_item = 0;
   NumberText::CountedSingleItem record_item;
   std::vector<FieldLine> field_lines;
   LineTemplate fields;
+  // The memo fields, in order, and their texts for the record on the screen:
+  // the changing texts of the fields' lines.
+  std::vector<const FieldInfo*> memo_fields;
+  std::vector<std::string_view> memo_texts;
 };
 
 class Viewer {
@@ -85,7 +85,6 @@ class Viewer {
  private:
   void prepare_field_lines();
   void show_record(const RecordData& record);
-  void print_field_line(Console& c, std::size_t i);
   // Whether the browser goes on after the record's closing question.
   bool ask_next();
   void page_heading();

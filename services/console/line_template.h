@@ -1,8 +1,8 @@
 // Lines of printed items made once whose texts are fixed but for holes,
 // each filled from a source named in the hole each time the lines are
-// printed: the record body (a field's value bytes) or the n-th changing text
-// (the record number, the deletion flag). The record screen's field lines
-// and its heading are such lines. The stream route lays a template out once
+// printed: the record body (a field's value bytes) or the n-th changing
+// text (the record number, the deletion flag, a memo's text). The record
+// screen's field lines and its heading are such lines. The stream route lays a template out once
 // per start column, width and size of the changing texts, and from then on
 // copies the bytes and puts the holes' bytes in their places; every other
 // case prints the items one by one (print_items).
@@ -49,7 +49,6 @@ class LineTemplate {
     int tab_column;
     bool fixed_plain;  // its fixed pieces hold no byte with a rule of its own
   };
-  static constexpr std::size_t max_changing = 4;
 
   // A layout of the lines from `first_line` on, from `start_column` on a
   // line of `width` columns with changing texts of `sizes`: their bytes one
@@ -63,7 +62,7 @@ class LineTemplate {
     };
     int width = 0;  // 0: none made
     std::size_t first_line = 0;
-    std::array<std::size_t, max_changing> sizes{};
+    std::vector<std::size_t> sizes;  // one per changing text
     std::string bytes;
     // One entry per line from first_line, and one after the last: where its
     // bytes and its holes start, and the column it starts from.
@@ -79,6 +78,7 @@ class LineTemplate {
   void add_fixed(std::string_view text) {
     pieces_.push_back(Piece{Source::fixed, text, 0, 0});
     for (const char c : text) item_plain_ = item_plain_ && !byte_has_rule[static_cast<uint8_t>(c)];
+    fixed_plain_ = fixed_plain_ && item_plain_;
   }
   void add_body(std::size_t from, std::size_t length) {
     if (length == 0) return;
@@ -107,6 +107,7 @@ class LineTemplate {
     body_needed_ = 0;
     changing_count_ = 0;
     item_plain_ = true;
+    fixed_plain_ = true;
     for (Layout& layout : layouts_) layout.width = 0;
   }
 
@@ -114,6 +115,8 @@ class LineTemplate {
   // The bytes a body must hold for every body piece to stand in it.
   std::size_t body_needed() const { return body_needed_; }
   std::size_t changing_count() const { return changing_count_; }
+  // Whether every fixed piece is plain (no byte with a rule of its own).
+  bool fixed_plain() const { return fixed_plain_; }
   std::span<const Item> items() const { return items_; }
   // The items of line i: from line_items()[i] to line_items()[i + 1].
   std::span<const uint32_t> line_items() const { return line_items_; }
@@ -173,6 +176,7 @@ class LineTemplate {
       layout.line_holes.reserve(lines);
       layout.line_columns.reserve(lines);
       layout.holes.reserve(holes);
+      layout.sizes.reserve(changing_count_);
     }
   }
   // The storage of the next layout to be made: the oldest goes.
@@ -205,6 +209,7 @@ class LineTemplate {
   std::size_t body_needed_ = 0;
   std::size_t changing_count_ = 0;
   bool item_plain_ = true;
+  bool fixed_plain_ = true;
   // A few starts are seen over and over (after each question, after a
   // pause): a layout for each, the oldest made again when another comes.
   std::array<Layout, 4> layouts_;

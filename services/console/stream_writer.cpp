@@ -122,12 +122,12 @@ void StreamWriter::lay_out_run(std::string_view run) {
 
 // The lines' bytes from the layout for this column, width and these sizes,
 // their holes filled; the items one by one where a layout cannot serve (a
-// source with a rule byte, a body short of the holes, a terminal that shows
-// decoded text by its faces).
+// fixed text or a source with a rule byte, a body short of the holes, a
+// terminal that shows decoded text by its faces).
 void StreamWriter::print_lines(LineTemplate& lines, std::size_t first, std::size_t count,
                                const LineSources& sources) {
   if (count == 0) return;
-  if (out_.shows_glyphs() || sources.body_bytes != TextBytes::plain ||
+  if (out_.shows_glyphs() || !lines.fixed_plain() || sources.body_bytes != TextBytes::plain ||
       sources.changing_bytes != TextBytes::plain || sources.body.size() < lines.body_needed() ||
       sources.changing.size() < lines.changing_count()) {
     lines.print_items(*this, first, count, sources, scratch_);
@@ -174,8 +174,9 @@ void StreamWriter::make_layout(LineTemplate& lines, std::size_t first,
                                LineTemplate::Layout& layout) {
   layout.width = width_;
   layout.first_line = first;
-  layout.sizes.fill(0);
-  for (std::size_t n = 0; n < lines.changing_count(); ++n) layout.sizes[n] = changing[n].size();
+  layout.sizes.clear();
+  for (std::size_t n = 0; n < lines.changing_count(); ++n)
+    layout.sizes.push_back(changing[n].size());
   layout.bytes.clear();
   layout.line_bytes.clear();
   layout.line_holes.clear();

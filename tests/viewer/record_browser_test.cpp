@@ -29,9 +29,30 @@ namespace {
 
 using testing::HostCall;
 
-// The shown text of a value by its type byte, as the browser gives it.
-std::string_view format_value(std::string_view type, std::string_view value, Text& scratch) {
-  return shown_value(field_type(type), value, scratch);
+// The pieces of a layout taken from `value`, each cut where the value ends:
+// the text a field line shows of a value laid out for `width` bytes.
+std::string laid_text(const ShownLayout& layout, std::string_view value) {
+  std::string laid;
+  for (std::size_t p = 0; p < layout.count; ++p) {
+    const ShownPiece& piece = layout.pieces[p];
+    if (piece.length == 0) {
+      laid += piece.fixed;
+    } else if (piece.from < value.size()) {
+      laid += value.substr(piece.from, piece.length);
+    }
+  }
+  return laid;
+}
+
+// The shown text of a value by its type byte, as the browser gives it: its
+// type's layout for the value's width, a memo's text, or nothing.
+std::string format_value(std::string_view type, std::string_view value) {
+  const FieldType* entry = field_type(type);
+  if (entry == nullptr) return "";
+  if (entry->layout == nullptr) return std::string(memo_text(value));
+  ShownLayout layout;
+  entry->layout(value.size(), layout);
+  return laid_text(layout, value);
 }
 
 TEST(RecordBrowser, FormatValueByType) {
@@ -58,21 +79,18 @@ TEST(RecordBrowser, FormatValueByType) {
       {"B", "binary", ""},
       {"CC", "two type characters", ""},
   };
-  // One scratch text for every case, as the browser keeps one for a run:
-  // what a case leaves in it must not show in the next.
-  Text scratch;
   for (const auto& c : cases) {
-    EXPECT_EQ(format_value(c.type, c.value, scratch), c.shown) << c.type << " " << c.value;
+    EXPECT_EQ(format_value(c.type, c.value), c.shown) << c.type << " " << c.value;
   }
 }
 
-// A type's layout for a stored width gives the text its shown value gives
-// for every value of that width: the pieces in place, with no look at the
-// bytes (a memo, whose text depends on them, has none).
-TEST(FieldTypes, LayoutsGiveTheShownTextOfEveryWidth) {
+// A value cut short by the end of the record shows what its own width's
+// layout gives: the pieces of the stored width, each cut where the value
+// ends, give the same text, with no look at the bytes (a memo, whose text
+// depends on them, has no layout).
+TEST(FieldTypes, LayoutsOfTheStoredWidthServeAValueCutShort) {
   const std::string sample =
       "20240229 T?AB \x01 xyz-0123456789-0123456789-0123456789-0123456789-0123456789";
-  Text scratch;
   for (const char letter : std::string("CNFDLM")) {
     const FieldType* type = field_type(std::string(1, letter));
     ASSERT_NE(type, nullptr) << letter;
@@ -81,16 +99,12 @@ TEST(FieldTypes, LayoutsGiveTheShownTextOfEveryWidth) {
       continue;
     }
     for (std::size_t width = 0; width <= sample.size(); ++width) {
-      for (std::size_t shift : {0, 3}) {
-        const std::string value = (sample.substr(shift) + sample).substr(0, width);
-        ShownLayout layout;
-        type->layout(width, layout);
-        std::string laid;
-        for (std::size_t p = 0; p < layout.count; ++p) {
-          const ShownPiece& piece = layout.pieces[p];
-          laid += piece.length > 0 ? value.substr(piece.from, piece.length) : piece.fixed;
-        }
-        EXPECT_EQ(laid, shown_value(type, value, scratch)) << letter << " width " << width;
+      ShownLayout stored;
+      type->layout(width, stored);
+      for (std::size_t cut = 0; cut <= width; ++cut) {
+        const std::string value = (sample + sample).substr(width % 7, cut);
+        EXPECT_EQ(laid_text(stored, value), format_value(std::string(1, letter), value))
+            << letter << " width " << width << " cut " << cut;
       }
     }
   }
