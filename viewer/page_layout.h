@@ -68,9 +68,11 @@ class Pager {
   // The lines a counted page still holds (0 once it is full); 0 where pages
   // are not counted, as each line is then measured before it is printed
   // (full_before).
-  std::size_t counted_room() {
-    return counted_pages() && line_counter_ < full_page_lines
-               ? static_cast<std::size_t>(full_page_lines - line_counter_)
+  std::size_t counted_room() { return counted_room(line_counter_); }
+  // The same for a page with `counted` lines on it.
+  std::size_t counted_room(int counted) {
+    return counted_pages() && counted < full_page_lines
+               ? static_cast<std::size_t>(full_page_lines - counted)
                : 0;
   }
   // One counted line of the page, printed by print(console), after the new

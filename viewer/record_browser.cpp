@@ -35,40 +35,6 @@ const RecordData& Viewer::read_record(double record_number) {
   return screen_.record;
 }
 
-// The heading's fixed parts are made once: its texts are plain, "Total " and
-// the count's item (its text and the blank after it) do not change from one
-// record to the next, and the record number's item counts on from the last
-// one's. Its line is a template whose holes are the record number and the
-// flag, so that the stream route lays its bytes out once for each column it
-// starts from and each size of those two.
-void Viewer::show_record_heading() {
-  RecordScreen& s = screen_;
-  if (s.total_item.empty() || s.count_of_item != state_.header.record_count) {
-    NumberText::NumberChars item;
-    NumberText::single_text(state_.header.record_count, item);
-    item.push(' ');
-    s.total_item = item.view();
-    s.count_of_item = state_.header.record_count;
-    LineTemplate& line = s.heading;
-    line.clear();
-    line.add_fixed(texts::record_number);
-    line.end_item(PrintEnd::next_zone);
-    line.add_changing(0);  // the record number's item
-    line.end_item(PrintEnd::stay);
-    line.add_changing(1);  // the deletion flag
-    line.end_item(PrintEnd::stay);
-    line.add_tab(right_half_column);
-    line.add_fixed(texts::record_total);
-    line.end_item(PrintEnd::stay);
-    line.add_fixed(s.total_item);
-    line.end_item(PrintEnd::new_line);
-    line.end_line();
-  }
-  console_.clear_screen();
-  const std::string_view changing[] = {s.record_item.item(state_.current_record), s.flag};
-  console_.print_lines(s.heading, 0, 1, LineSources{{}, TextBytes::plain, changing, s.flag_bytes});
-}
-
 double Viewer::current_value() const {
   return state_.whole_record > 0 ? static_cast<double>(state_.whole_record)
                                  : static_cast<double>(state_.current_record);
@@ -111,25 +77,52 @@ void Viewer::go_to_record(RecordNumber r) {
   state_.current_record = r;
 }
 
-// Every field's line is a line of the fields' template, made once per
-// table: the name, then the pieces of its type's layout for the field's
-// width (a memo's text is a changing text, found per record; a type not in
-// the table shows nothing). A field whose offset wrapped has the name alone:
-// its value raises once the name is out.
-void Viewer::prepare_field_lines() {
+// A record screen is the lines of one template, made once per table:
+//
+// - line 0, the heading: the record number's item and the deletion flag are
+//   its changing texts 0 and 1; "Total " and the count's item (its text and
+//   the blank after it) are fixed;
+// - a line per field: the name, then the pieces of its type's layout for the
+//   field's width (a memo's text is a changing text, found per record; a
+//   type not in the table shows nothing); a field whose offset wrapped has
+//   the name alone, its value raising once the name is out;
+// - the closing question's line, then the end of the file's.
+//
+// So that the stream route lays out a screen's bytes once and then puts in
+// the holes, as many of its lines as follow one another on a page go out in
+// one call: on a counted page the heading, the fields and the closing
+// question all at once.
+void Viewer::prepare_record_lines() {
   RecordScreen& s = screen_;
-  s.fields.clear();
+  LineTemplate& t = s.lines;
+  t.clear();
   s.field_lines.clear();
   s.memo_fields.clear();
+  NumberText::NumberChars count;
+  NumberText::single_text(state_.header.record_count, count);
+  count.push(' ');
+  s.total_item = count.view();
+  t.add_fixed(texts::record_number);
+  t.end_item(PrintEnd::next_zone);
+  t.add_changing(RecordScreen::record_number_text);
+  t.end_item(PrintEnd::stay);
+  t.add_changing(RecordScreen::deletion_flag_text);
+  t.end_item(PrintEnd::stay);
+  t.add_tab(right_half_column);
+  t.add_fixed(texts::record_total);
+  t.end_item(PrintEnd::stay);
+  t.add_fixed(s.total_item);
+  t.end_item(PrintEnd::new_line);
+  t.end_line();
   for (const FieldInfo& field : state_.fields) {
     RecordScreen::FieldLine line;
-    s.fields.add_fixed(field.name);
-    s.fields.end_item(PrintEnd::stay);
+    t.add_fixed(field.name);
+    t.end_item(PrintEnd::stay);
     line.raises = !value_can_be_taken(field);
     if (!line.raises) {
       const FieldType* type = field_type(field.type);
       if (type != nullptr && type->layout == nullptr) {
-        s.fields.add_changing(s.memo_fields.size());
+        t.add_changing(RecordScreen::first_memo_text + s.memo_fields.size());
         s.memo_fields.push_back(&field);
       } else if (type != nullptr) {
         const auto start = static_cast<std::size_t>(field.offset - 1);
@@ -138,81 +131,113 @@ void Viewer::prepare_field_lines() {
         for (std::size_t p = 0; p < layout.count; ++p) {
           const ShownPiece& piece = layout.pieces[p];
           if (piece.length > 0) {
-            s.fields.add_body(start + piece.from, piece.length);
+            t.add_body(start + piece.from, piece.length);
           } else {
-            s.fields.add_fixed(piece.fixed);
+            t.add_fixed(piece.fixed);
           }
         }
       }
-      s.fields.end_item(PrintEnd::new_line);
+      t.end_item(PrintEnd::new_line);
     }
-    s.fields.end_line();
+    t.end_line();
     s.field_lines.push_back(line);
   }
-  s.memo_texts.resize(s.memo_fields.size());
+  for (const std::string_view question : {texts::continue_prompt, texts::end_of_file}) {
+    t.add_fixed("");
+    t.end_item(PrintEnd::new_line);
+    t.add_fixed(question);
+    t.end_item(question == texts::end_of_file ? PrintEnd::new_line : PrintEnd::stay);
+    t.end_line();
+  }
+  s.changing.resize(RecordScreen::first_memo_text + s.memo_fields.size());
   // A run of lines printed in one call ends after a line that raises.
-  std::size_t run_end = s.field_lines.size();
+  std::size_t run_end = s.field_lines.size() + 1;
   for (std::size_t i = s.field_lines.size(); i-- > 0;) {
     if (s.field_lines[i].raises) run_end = i + 1;
     s.field_lines[i].run_end = run_end;
   }
 }
 
-void Viewer::page_heading() {
-  show_record_heading();
-  pager_.page_starts(record_heading_lines);
+// The screen's parts after the heading, in order: a field's line each, then
+// the closing (the question, or the end of the file). Part n is line n + 1
+// of the template, but for the end of the file's closing.
+std::size_t Viewer::line_of_part(std::size_t part) const {
+  const std::size_t fields = screen_.field_lines.size();
+  return part < fields || !screen_.last ? part + 1 : fields + 2;
 }
 
-// The heading, then the field lines, a page at a time: as many lines in one
-// call as the run and the counted page allow; a page that is measured
-// measures and prints one line at a time.
+// How many parts from `part` on go out in one call, where a counted page has
+// `room` for more lines (0 where the page is measured): one at least, never
+// past a line that raises, nor past the fields when the closing is the end
+// of the file's.
+std::size_t Viewer::run_from(std::size_t part, std::size_t room) const {
+  const std::size_t fields = screen_.field_lines.size();
+  const std::size_t end = part < fields ? screen_.field_lines[part].run_end : fields + 1;
+  const std::size_t joined = screen_.last ? std::min(end, fields) : end;
+  return std::min(joined > part ? joined - part : 1, room);
+}
+
+// The run of `count` parts from `part` on has been printed.
+void Viewer::after_run(std::size_t part, std::size_t count) {
+  const std::size_t last_part = part + count - 1;
+  if (count > 0 && last_part < screen_.field_lines.size() &&
+      screen_.field_lines[last_part].raises) {
+    raise_wrapped_field();
+  }
+  pager_.count_lines(count);
+}
+
+// A new page: the screen cleared, the heading, and on a counted page the
+// parts that follow it in the template, from the first on. Returns the parts
+// printed.
+std::size_t Viewer::page_heading(std::size_t part, const LineSources& sources) {
+  console_.clear_screen();
+  const std::size_t run = part == 0 ? run_from(0, pager_.counted_room(record_heading_lines)) : 0;
+  console_.print_lines(screen_.lines, 0, 1 + run, sources);
+  pager_.page_starts(record_heading_lines);
+  after_run(0, run);
+  return run;
+}
+
+// The record's screen, a page at a time, up to its closing.
 void Viewer::show_record(const RecordData& record) {
   RecordScreen& s = screen_;
-  // Seen where it was read: the record stays in the browser's storage until
-  // the next record is read.
-  s.flag = record.deletion_flag;
-  s.flag_bytes = needs_byte_rule(record.deletion_flag) ? TextBytes::unchecked : TextBytes::plain;
+  s.last = at_or_past_last();
+  s.changing[RecordScreen::record_number_text] = s.record_item.item(state_.current_record);
+  s.changing[RecordScreen::deletion_flag_text] = record.deletion_flag;
+  for (std::size_t m = 0; m < s.memo_fields.size(); ++m) {
+    s.changing[RecordScreen::first_memo_text + m] =
+        memo_text(field_value(record.body, *s.memo_fields[m]));
+  }
   // The shown values are the body's bytes and plain texts of their own (a
   // date's slashes, a logical's points, a memo's text): one look at the
-  // whole body tells for all of them.
-  s.body_bytes = needs_byte_rule(record.body) ? TextBytes::unchecked : TextBytes::plain;
-  for (std::size_t m = 0; m < s.memo_fields.size(); ++m) {
-    s.memo_texts[m] = memo_text(field_value(record.body, *s.memo_fields[m]));
-  }
-  const LineSources sources{record.body, s.body_bytes, s.memo_texts, TextBytes::plain};
-  page_heading();
-  for (std::size_t i = 0; i < s.field_lines.size();) {
-    if (pager_.full_before([&](Console& c) { c.print_lines(s.fields, i, 1, sources); })) {
+  // whole body tells for all of them; of the changing texts only the flag
+  // is the table's.
+  const LineSources sources{
+      record.body, needs_byte_rule(record.body) ? TextBytes::unchecked : TextBytes::plain,
+      s.changing, needs_byte_rule(record.deletion_flag) ? TextBytes::unchecked : TextBytes::plain};
+  const std::size_t parts = s.field_lines.size() + 1;
+  std::size_t part = page_heading(0, sources);
+  while (part < parts) {
+    const auto print_part = [&](Console& c) {
+      c.print_lines(s.lines, line_of_part(part), 1, sources);
+    };
+    if (pager_.full_before(print_part, part == parts - 1)) {
       pager_.pause();
-      page_heading();
+      part += page_heading(part, sources);
+      continue;
     }
-    const std::size_t run =
-        std::max<std::size_t>(1, std::min(s.field_lines[i].run_end - i, pager_.counted_room()));
-    console_.print_lines(s.fields, i, run, sources);
-    i += run;
-    if (s.field_lines[i - 1].raises) raise_wrapped_field();
-    pager_.count_lines(run);
+    const std::size_t run = std::max<std::size_t>(1, run_from(part, pager_.counted_room()));
+    console_.print_lines(s.lines, line_of_part(part), run, sources);
+    after_run(part, run);
+    part += run;
   }
 }
 
-// The closing question (or the end of the file) and its answer.
+// The answer to the record's closing question.
 bool Viewer::ask_next() {
-  const bool last = at_or_past_last();
-  auto closing = [last](Console& c) {
-    c.print_text("", PrintEnd::new_line, TextBytes::plain);
-    if (last) {
-      c.print_text(texts::end_of_file, PrintEnd::new_line, TextBytes::plain);
-    } else {
-      c.print_text(texts::continue_prompt, PrintEnd::stay, TextBytes::plain);
-    }
-  };
-  if (pager_.full_before(closing, true)) {
-    pager_.pause();
-    page_heading();
-  }
-  closing(console_);
   const KeyPress key = wait_for_key(keyboard_);
-  if (last) return false;
+  if (screen_.last) return false;
   if (key.is(texts::yes_key)) {
     step_to_next_record();
   } else if (key.is(texts::go_key)) {
@@ -227,7 +252,7 @@ bool Viewer::ask_next() {
 void Viewer::browse_records(RecordNumber start) {
   state_.current_record = start;
   state_.whole_record = 0;
-  prepare_field_lines();
+  prepare_record_lines();
   while (within_records()) {
     show_record(read_record(current_value()));
     if (!ask_next()) return;

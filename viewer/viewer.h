@@ -38,28 +38,27 @@ struct RecordData {
 };
 
 // What the record screens keep from one record to the next: the record read,
-// the heading's line and its parts, the field lines made once per table.
+// the lines of a record screen, made once per table, and their changing texts.
 struct RecordScreen {
   // Per field, decided once per table: whether its line raises after its
-  // name, and the end of the run of lines printed in one call from it.
+  // name, and the end of the run of parts printed in one call from it.
   struct FieldLine {
     bool raises = false;
-    std::size_t run_end = 0;  // the field after its run
+    std::size_t run_end = 0;  // the part after its run
   };
+  // The changing texts of the lines: the record number's item, the deletion
+  // flag, then the memo fields' texts in order.
+  static constexpr std::size_t record_number_text = 0;
+  static constexpr std::size_t deletion_flag_text = 1;
+  static constexpr std::size_t first_memo_text = 2;
   RecordData record;
-  std::string_view flag;                    // the deletion flag of the record on the screen
-  TextBytes flag_bytes = TextBytes::plain;  // whether it was found plain
-  TextBytes body_bytes = TextBytes::plain;  // whether the record body was found plain
-  LineTemplate heading;
-  Text total_item;  // the record count's item
-  RecordNumber count_of_item = 0;
-  NumberText::CountedSingleItem record_item;
+  LineTemplate lines;
   std::vector<FieldLine> field_lines;
-  LineTemplate fields;
-  // The memo fields, in order, and their texts for the record on the screen:
-  // the changing texts of the fields' lines.
   std::vector<const FieldInfo*> memo_fields;
-  std::vector<std::string_view> memo_texts;
+  std::vector<std::string_view> changing;
+  Text total_item;  // the record count's item
+  NumberText::CountedSingleItem record_item;
+  bool last = false;  // the record on the screen is the last: its closing is the end of the file
 };
 
 class Viewer {
@@ -80,14 +79,16 @@ class Viewer {
   void browse_records(RecordNumber start);
   // One positioning and two reads: the deletion flag and the record body.
   const RecordData& read_record(double record_number);
-  void show_record_heading();
 
  private:
-  void prepare_field_lines();
+  void prepare_record_lines();
+  std::size_t line_of_part(std::size_t part) const;
+  std::size_t run_from(std::size_t part, std::size_t room) const;
+  void after_run(std::size_t part, std::size_t count);
+  std::size_t page_heading(std::size_t part, const LineSources& sources);
   void show_record(const RecordData& record);
   // Whether the browser goes on after the record's closing question.
   bool ask_next();
-  void page_heading();
   double current_value() const;
   bool at_or_past_last() const;
   bool within_records() const;

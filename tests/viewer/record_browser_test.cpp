@@ -132,10 +132,10 @@ TEST(FieldTypes, NameAndDecimalsByTypeByte) {
 // A record's field lines on the stream route are the same bytes whichever
 // way they go: runs of filled lines at once, or every item by itself, as on
 // a stream that takes no bytes at once (a terminal given no screen handling,
-// which writes these values as they are). The table mixes lines with and
-// without a filled line (a memo, a line wider than the screen, a date of odd
-// width), its record pages pause, a value holds a tab, and the last record
-// is cut short.
+// which writes these values as they are). The table mixes every kind of
+// field line (a memo, a line wider than the screen, a date of odd width),
+// its record pages pause, a value holds a tab, and the last record is cut
+// short.
 TEST(RecordBrowser, FilledRunsAreTheLinesOneByOne) {
   testing::TableSpec t;
   t.fields = {{"NAME", 'C', 20}, {"ORDERED", 'D', 8}, {"PAID", 'L', 1}, {"AMOUNT", 'N', 10, 2},
