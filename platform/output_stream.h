@@ -55,11 +55,6 @@ class OutputStream {
     if (used_ == block_size) flush();
   }
   void flush();
-  // The bytes gathered and not yet written out, and dropping them: for a
-  // stream used as scratch, which is never written out (fd -1, and fewer
-  // bytes than a block).
-  std::string_view gathered() const { return {block_.get(), used_}; }
-  void drop_gathered() { used_ = 0; }
   // On a terminal: the bytes above 127, and the control bytes otherwise
   // written as '?', go out as their glyphs in `glyphs` (which stays the
   // caller's) instead.

@@ -67,8 +67,6 @@ class TerminalSession : public Terminal {
   // after start(), so that a signal while it waits finds the record filled.
   bool ask_start_position(int& line, int& column, int timeout_ms);
 
-  // Whether a terminal is open.
-  bool has_terminal() const { return tty_ != nullptr; }
   // Whether the keys come from the terminal and it can be read. A keyboard
   // terminal open only for writing, with no controlling terminal to read
   // instead, is not one: its keys are an empty input.

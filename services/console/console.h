@@ -34,13 +34,6 @@ class Console {
   void print_text(std::string_view text, PrintEnd end, TextBytes bytes = TextBytes::unchecked) {
     route_->print(text, end, bytes);
   }
-  // print_text(first, stay), then print_text(second, new_line): a line of
-  // two texts (a field's name and its value).
-  void print_line(std::string_view first, TextBytes first_bytes, std::string_view second,
-                  TextBytes second_bytes) {
-    print_text(first, PrintEnd::stay, first_bytes);
-    print_text(second, PrintEnd::new_line, second_bytes);
-  }
   // Lines first to first + count - 1 of `lines`, their holes filled from
   // `sources`: the bytes of their items printed one by one.
   void print_lines(LineTemplate& lines, std::size_t first, std::size_t count,
@@ -92,10 +85,6 @@ class Console {
 
   // Writes out everything gathered so far: called before every wait and end.
   void flush();
-
-  // The cells from the cursor to the right edge on this route (0 during a
-  // pending wrap): what the fit test compares an item's length with.
-  int room() const { return width() - route_->column() + 1; }
 
   // The stream route's column of the next byte on the current output line
   // (1 on the screen route).

@@ -18,6 +18,14 @@
 namespace dbfpeek {
 namespace {
 
+// A line of two texts, as a record screen prints a field's: the name, then
+// the value and the line end.
+void print_line(Console& console, std::string_view first, TextBytes first_bytes,
+                std::string_view second, TextBytes second_bytes) {
+  console.print_text(first, PrintEnd::stay, first_bytes);
+  console.print_text(second, PrintEnd::new_line, second_bytes);
+}
+
 // Runs the calls on the stream route into a temporary file and returns what
 // the file holds.
 std::string written(const std::function<void(Console&, Screen&)>& calls) {
@@ -132,8 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "ab\t   " + Text(80, 'c') + "\t\r\n  "}),
     [](const testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
 
-// A line of two texts is the two items, whether its bytes go at once or the
-// long way (not at column 1, too long for the line, a byte with a rule).
+// A line of two texts found plain is the two items written the long way,
+// whether its bytes go at once or not (not at column 1, too long for the
+// line, a byte with a rule).
 TEST(StreamRoute, LineIsItsTwoItems) {
   struct Case {
     const char* before;
@@ -153,7 +162,7 @@ TEST(StreamRoute, LineIsItsTwoItems) {
   for (const Case& c : cases) {
     const auto as_line = written([&](Console& console, Screen&) {
       console.print_text(c.before, PrintEnd::stay);
-      console.print_line(c.first, TextBytes::plain, c.second, c.second_bytes);
+      print_line(console, c.first, TextBytes::plain, c.second, c.second_bytes);
     });
     const auto as_items = written([&](Console& console, Screen&) {
       console.print_text(c.before, PrintEnd::stay);
@@ -213,7 +222,7 @@ TEST(StreamRoute, TemplateLinesAreTheirLines) {
       });
       const auto one_by_one = written([&](Console& console, Screen&) {
         for (std::size_t i = first; i < first + count; ++i) {
-          console.print_line(texts[i].first, TextBytes::plain, texts[i].second, TextBytes::plain);
+          print_line(console, texts[i].first, TextBytes::plain, texts[i].second, TextBytes::plain);
         }
       });
       EXPECT_TRUE(printed);
@@ -240,8 +249,8 @@ TEST(StreamRoute, TemplateLinesAreTheirLines) {
        },
        [&](Console& c) {
          c.print_text("ab", PrintEnd::stay, TextBytes::plain);
-         c.print_line(texts[0].first, TextBytes::plain, texts[0].second, TextBytes::plain);
-         c.print_line(texts[1].first, TextBytes::plain, texts[1].second, TextBytes::plain);
+         print_line(c, texts[0].first, TextBytes::plain, texts[0].second, TextBytes::plain);
+         print_line(c, texts[1].first, TextBytes::plain, texts[1].second, TextBytes::plain);
        }},
       {"source not plain",
        [&](Console& c) {
@@ -249,23 +258,23 @@ TEST(StreamRoute, TemplateLinesAreTheirLines) {
                        LineSources{source, TextBytes::unchecked, {}, TextBytes::plain});
        },
        [&](Console& c) {
-         c.print_line(texts[0].first, TextBytes::plain, texts[0].second, TextBytes::unchecked);
-         c.print_line(texts[1].first, TextBytes::plain, texts[1].second, TextBytes::unchecked);
+         print_line(c, texts[0].first, TextBytes::plain, texts[0].second, TextBytes::unchecked);
+         print_line(c, texts[1].first, TextBytes::plain, texts[1].second, TextBytes::unchecked);
        }},
       {"source short",
        [&](Console& c) {
          c.print_lines(lines, 0, 3, LineSources{cut, TextBytes::plain, {}, TextBytes::plain});
        },
        [&](Console& c) {
-         c.print_line("ORDERED    ", TextBytes::plain, "02/29/24", TextBytes::plain);
-         c.print_line("PAID       ", TextBytes::plain, "..", TextBytes::plain);
-         c.print_line("NAME       ", TextBytes::plain, "", TextBytes::plain);
+         print_line(c, "ORDERED    ", TextBytes::plain, "02/29/24", TextBytes::plain);
+         print_line(c, "PAID       ", TextBytes::plain, "..", TextBytes::plain);
+         print_line(c, "NAME       ", TextBytes::plain, "", TextBytes::plain);
        }},
       {"a line wider than the screen",
        [&](Console& c) {
          c.print_lines(wide, 0, 1, LineSources{source, TextBytes::plain, {}, TextBytes::plain});
        },
-       [&](Console& c) { c.print_line(wide_name, TextBytes::plain, "2024", TextBytes::plain); }},
+       [&](Console& c) { print_line(c, wide_name, TextBytes::plain, "2024", TextBytes::plain); }},
   };
   for (const Refusal& r : refusals) {
     EXPECT_EQ(written([&](Console& console, Screen&) { r.print(console); }),
