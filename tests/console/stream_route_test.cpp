@@ -85,6 +85,18 @@ INSTANTIATE_TEST_SUITE_P(
                      c.print_text(Text(100, 'h'), PrintEnd::stay);
                    },
                    "ab\r\n" + std::string(100, 'h')},
+        StreamCase{"ItemThatFillsTheLineStaysOnIt",
+                   [](Console& c, Screen&) {
+                     c.print_text("a", PrintEnd::stay);
+                     c.print_text(Text(79, 'f'), PrintEnd::stay);
+                   },
+                   "a" + std::string(79, 'f')},
+        StreamCase{"ItemOneBytePastTheLineStartsANewOne",
+                   [](Console& c, Screen&) {
+                     c.print_text("a", PrintEnd::stay);
+                     c.print_text(Text(80, 'f'), PrintEnd::stay);
+                   },
+                   "a\r\n" + std::string(80, 'f')},
         StreamCase{"LineEndsBecomeCrLfAndNulIsDropped",
                    [](Console& c, Screen&) { c.write_text(std::string("a\nb\rc\0d", 7)); },
                    "a\r\nb\r\nc"
