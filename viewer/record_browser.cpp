@@ -21,6 +21,46 @@ namespace {
 // 1 would leave the record number where it is.
 constexpr double single_whole_limit = 16777216.0;
 
+void add_heading_line(LineTemplate& t, std::string_view total_item) {
+  t.add_fixed(texts::record_number);
+  t.end_item(PrintEnd::next_zone);
+  t.add_changing(RecordScreen::record_number_text);
+  t.end_item(PrintEnd::stay);
+  t.add_changing(RecordScreen::deletion_flag_text);
+  t.end_item(PrintEnd::stay);
+  t.add_tab(right_half_column);
+  t.add_fixed(texts::record_total);
+  t.end_item(PrintEnd::stay);
+  t.add_fixed(total_item);
+  t.end_item(PrintEnd::new_line);
+  t.end_line();
+}
+
+// The pieces of the type's layout for the field's width, as pieces of the
+// record body from the field's offset on.
+void add_value_pieces(LineTemplate& t, const FieldType& type, const FieldInfo& field) {
+  const auto start = static_cast<std::size_t>(field.offset - 1);
+  ShownLayout layout;
+  type.layout(static_cast<std::size_t>(field.width), layout);
+  for (std::size_t p = 0; p < layout.count; ++p) {
+    const ShownPiece& piece = layout.pieces[p];
+    if (piece.length > 0) {
+      t.add_body(start + piece.from, piece.length);
+    } else {
+      t.add_fixed(piece.fixed);
+    }
+  }
+}
+
+// A blank line, then the text.
+void add_closing_line(LineTemplate& t, std::string_view text, PrintEnd end) {
+  t.add_fixed("");
+  t.end_item(PrintEnd::new_line);
+  t.add_fixed(text);
+  t.end_item(end);
+  t.end_line();
+}
+
 }  // namespace
 
 // The record is read into the browser's own storage, used again for every
@@ -102,18 +142,7 @@ void Viewer::prepare_record_lines() {
   NumberText::single_text(state_.header.record_count, count);
   count.push(' ');
   s.total_item = count.view();
-  t.add_fixed(texts::record_number);
-  t.end_item(PrintEnd::next_zone);
-  t.add_changing(RecordScreen::record_number_text);
-  t.end_item(PrintEnd::stay);
-  t.add_changing(RecordScreen::deletion_flag_text);
-  t.end_item(PrintEnd::stay);
-  t.add_tab(right_half_column);
-  t.add_fixed(texts::record_total);
-  t.end_item(PrintEnd::stay);
-  t.add_fixed(s.total_item);
-  t.end_item(PrintEnd::new_line);
-  t.end_line();
+  add_heading_line(t, s.total_item);
   for (const FieldInfo& field : state_.fields) {
     RecordScreen::FieldLine line;
     t.add_fixed(field.name);
@@ -125,30 +154,15 @@ void Viewer::prepare_record_lines() {
         t.add_changing(RecordScreen::first_memo_text + s.memo_fields.size());
         s.memo_fields.push_back(&field);
       } else if (type != nullptr) {
-        const auto start = static_cast<std::size_t>(field.offset - 1);
-        ShownLayout layout;
-        type->layout(static_cast<std::size_t>(field.width), layout);
-        for (std::size_t p = 0; p < layout.count; ++p) {
-          const ShownPiece& piece = layout.pieces[p];
-          if (piece.length > 0) {
-            t.add_body(start + piece.from, piece.length);
-          } else {
-            t.add_fixed(piece.fixed);
-          }
-        }
+        add_value_pieces(t, *type, field);
       }
       t.end_item(PrintEnd::new_line);
     }
     t.end_line();
     s.field_lines.push_back(line);
   }
-  for (const std::string_view question : {texts::continue_prompt, texts::end_of_file}) {
-    t.add_fixed("");
-    t.end_item(PrintEnd::new_line);
-    t.add_fixed(question);
-    t.end_item(question == texts::end_of_file ? PrintEnd::new_line : PrintEnd::stay);
-    t.end_line();
-  }
+  add_closing_line(t, texts::continue_prompt, PrintEnd::stay);
+  add_closing_line(t, texts::end_of_file, PrintEnd::new_line);
   s.changing.resize(RecordScreen::first_memo_text + s.memo_fields.size());
   // A run of lines printed in one call ends after a line that raises.
   std::size_t run_end = s.field_lines.size() + 1;
