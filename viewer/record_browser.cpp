@@ -180,10 +180,10 @@ std::size_t Viewer::line_of_part(std::size_t part) const {
   return part < fields || !screen_.last ? part + 1 : fields + 2;
 }
 
-// How many parts from `part` on go out in one call, where a counted page has
-// `room` for more lines (0 where the page is measured): one at least, never
-// past a line that raises, nor past the fields when the closing is the end
-// of the file's.
+// How many parts from `part` on may go out in one call, where a counted page
+// has `room` for more lines (0 where the page is measured): no more than
+// that, never past a line that raises, nor past the fields when the closing
+// is the end of the file's.
 std::size_t Viewer::run_from(std::size_t part, std::size_t room) const {
   const std::size_t fields = screen_.field_lines.size();
   const std::size_t end = part < fields ? screen_.field_lines[part].run_end : fields + 1;
