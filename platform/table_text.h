@@ -10,9 +10,9 @@
 //   name, the multi-byte Asian pages among them.
 //
 // Decoding never fails: a sequence that is not valid in the set is one U+FFFD
-// a byte, and a decoded character that a terminal would act on (the C1
-// controls, the bidirectional overrides and isolates, the line and paragraph
-// separators) becomes U+FFFD too. Bytes below 128 that are not part of a
+// a byte, and a decoded character that a terminal would act on or reorder
+// text by (the C1 controls, the bidirectional embeddings, overrides and
+// isolates) becomes U+FFFD too. Bytes below 128 that are not part of a
 // multi-byte character are returned as themselves: the console shows them as
 // it shows them in every page.
 #pragma once

@@ -112,8 +112,7 @@ class TerminalDisplay : public Display {
     return ascii >= 0x20 && ascii < 0x7F ? ascii : face;
   }
   // Sends the cells first..last of a grid line from the terminal's cursor
-  // on, a wide character once over its two cells; false when the last one
-  // sent filled the terminal's last column.
+  // on, a wide character once over its two cells.
   void send_cells(const DisplayView& view, int line, int first, int last);
   void repaint_all(const DisplayView& view);
   void send_line(int line, int first, int last, const DisplayView& view);

@@ -102,11 +102,17 @@ std::optional<TextCharset> converted_if_known(std::string name) {
   return TextCharset::converted_by(std::move(name));
 }
 
-std::optional<TextCharset> charset_numbered(int number) {
-  if (number == utf8_page) return TextCharset::utf8();
+// A code page dbfpeek has a table of, by its number.
+std::optional<TextCharset> page_numbered(int number) {
   for (const NumberedPage& p : numbered_pages) {
     if (p.number == number) return TextCharset::of_page(p.page, false);
   }
+  return std::nullopt;
+}
+
+std::optional<TextCharset> charset_numbered(int number) {
+  if (number == utf8_page) return TextCharset::utf8();
+  if (auto page = page_numbered(number)) return page;
   for (const NumberedSet& s : numbered_sets) {
     if (s.number == number) return converted_if_known(s.converter);
   }
@@ -149,9 +155,7 @@ std::optional<TextCharset> charset_named(std::string_view name, bool sidecar) {
     if (key.size() > prefix.size() && key.compare(0, prefix.size(), prefix) == 0) {
       if (const std::optional<int> number =
               number_of(std::string_view(key).substr(prefix.size()))) {
-        for (const NumberedPage& p : numbered_pages) {
-          if (p.number == *number) return TextCharset::of_page(p.page, false);
-        }
+        if (auto page = page_numbered(*number)) return page;
       }
     }
   }

@@ -150,13 +150,19 @@ bool needs_byte_rule_in_long_text(const Text& text) {
 
 // Shown bytes go into their cells a line's rest at a time: the same cells and
 // the same cursor as one byte after another by the rule of a shown byte.
-void Console::show_run(std::string_view bytes) {
+// With `faces`, one a byte, each cell shows its face.
+void Console::show_run(std::string_view bytes, const platform::CellFace* faces) {
   before_screen_use();
   while (!bytes.empty()) {
     if (column_ > width()) screen_line_end();
     const std::size_t room = static_cast<std::size_t>(width() - column_ + 1);
     const std::size_t n = bytes.size() < room ? bytes.size() : room;
-    screen_.put_block(line_, column_, bytes.substr(0, n));
+    if (faces != nullptr) {
+      screen_.put_faced(line_, column_, bytes.substr(0, n), faces);
+      faces += n;
+    } else {
+      screen_.put_block(line_, column_, bytes.substr(0, n));
+    }
     column_ += static_cast<int>(n);
     bytes.remove_prefix(n);
   }
@@ -183,19 +189,9 @@ void Console::select_table_text(const platform::TextCharset& charset) {
 }
 
 void Console::lay_out_run(std::string_view run) {
-  before_screen_use();
   lay_out_characters(characters_, run.size(), column_, width(), faces_, screen_.cluster_store(),
                      Screen::max_clusters);
-  const platform::CellFace* faces = faces_.data();
-  while (!run.empty()) {
-    if (column_ > width()) screen_line_end();
-    const std::size_t room = static_cast<std::size_t>(width() - column_ + 1);
-    const std::size_t n = run.size() < room ? run.size() : room;
-    screen_.put_faced(line_, column_, run.substr(0, n), faces);
-    column_ += static_cast<int>(n);
-    run.remove_prefix(n);
-    faces += n;
-  }
+  show_run(run, faces_.data());
 }
 
 void Console::write_blanks(int count) {

@@ -122,7 +122,7 @@ class Console {
   void take_start_now();
   void write_byte(uint8_t byte);
   void show_byte(uint8_t byte);
-  void show_run(std::string_view bytes);
+  void show_run(std::string_view bytes, const platform::CellFace* faces = nullptr);
   void write_screen_text(std::string_view text);
   void write_blanks(int count);
   void print_item(std::string_view text, PrintEnd end, TextBytes bytes);

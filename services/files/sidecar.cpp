@@ -2,19 +2,12 @@
 #include "services/files/sidecar.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <vector>
+
+#include "services/files/host_errors.h"
 
 namespace dbfpeek {
 namespace {
-
-template <typename Call>
-auto retried(Call call) {
-  for (;;) {
-    auto r = call();
-    if (r != -EINTR) return r;
-  }
-}
 
 // Every spelling of the extension with its letters in either case, in byte
 // order ("CPG" before "CPg" before ... "cpg"): a name looked for by each,
@@ -50,7 +43,7 @@ std::optional<std::string> find_sidecar(platform::FileSystem& fs, const std::str
   for (const std::string& spelled : spellings(extension)) {
     std::string path = base + "." + spelled;
     platform::FileStatus status;
-    if (retried([&] { return fs.status(path, status); }) == 0 &&
+    if (retry_interrupted([&] { return fs.status(path, status); }) == 0 &&
         status.kind == platform::FileKind::regular) {
       return path;
     }
@@ -62,15 +55,15 @@ std::optional<std::string> read_sidecar(platform::FileSystem& fs, const std::str
                                         std::string_view extension) {
   const std::optional<std::string> path = find_sidecar(fs, table_path, extension);
   if (!path) return std::nullopt;
-  const int fd = retried([&] { return fs.open_read(*path); });
+  const int fd = retry_interrupted([&] { return fs.open_read(*path); });
   if (fd < 0) return std::nullopt;
   std::string text(max_sidecar_bytes, '\0');
   std::size_t got = 0;
   platform::FileStatus status;
-  bool regular = retried([&] { return fs.status_of(fd, status); }) == 0 &&
+  bool regular = retry_interrupted([&] { return fs.status_of(fd, status); }) == 0 &&
                  status.kind == platform::FileKind::regular;
   while (regular && got < text.size()) {
-    const int64_t k = retried([&] {
+    const int64_t k = retry_interrupted([&] {
       return fs.read_at(fd, text.data() + got, text.size() - got, static_cast<int64_t>(got));
     });
     if (k < 0) regular = false;
