@@ -14,6 +14,7 @@
 #include "platform/output_stream.h"
 #include "services/console/console.h"
 #include "services/console/screen.h"
+#include "tests/harness/record_lines.h"
 
 namespace dbfpeek {
 namespace {
@@ -58,7 +59,7 @@ inline void PrintTo(const StreamCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class StreamBytes : public testing::TestWithParam<StreamCase> {};
+class StreamBytes : public ::testing::TestWithParam<StreamCase> {};
 
 TEST_P(StreamBytes, AreExactlyThese) {
   EXPECT_EQ(written(GetParam().calls), GetParam().bytes);
@@ -66,7 +67,7 @@ TEST_P(StreamBytes, AreExactlyThese) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stream, StreamBytes,
-    testing::Values(
+    ::testing::Values(
         StreamCase{"XNewLine", [](Console& c, Screen&) { c.print_text("X", PrintEnd::new_line); },
                    "X\r\n"},
         StreamCase{"ClearAddsNothing",
@@ -150,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                      c.tab_to(3);
                    },
                    "ab\t   " + Text(80, 'c') + "\t\r\n  "}),
-    [](const testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
 
 // A line of two texts found plain is the two items written the long way,
 // whether its bytes go at once or not (not at column 1, too long for the
@@ -193,27 +194,9 @@ TEST(StreamRoute, LineIsItsTwoItems) {
 TEST(StreamRoute, TemplateLinesAreTheirLines) {
   const std::string source = "20240229TCustomer 0001 ";
   LineTemplate lines;
-  lines.add_fixed("ORDERED    ");  // a date: its pieces with the slashes
-  lines.end_item(PrintEnd::stay);
-  lines.add_body(4, 2);
-  lines.add_fixed("/");
-  lines.add_body(6, 2);
-  lines.add_fixed("/");
-  lines.add_body(2, 2);
-  lines.end_item(PrintEnd::new_line);
-  lines.end_line();
-  lines.add_fixed("PAID       ");
-  lines.end_item(PrintEnd::stay);
-  lines.add_fixed(".");
-  lines.add_body(8, 1);
-  lines.add_fixed(".");
-  lines.end_item(PrintEnd::new_line);
-  lines.end_line();
-  lines.add_fixed("NAME       ");
-  lines.end_item(PrintEnd::stay);
-  lines.add_body(9, 14);
-  lines.end_item(PrintEnd::new_line);
-  lines.end_line();
+  testing::add_date_line(lines, "ORDERED    ", 0);  // its pieces with the slashes
+  testing::add_logical_line(lines, "PAID       ", 8);
+  testing::add_bytes_line(lines, "NAME       ", 9, 14);
   lines.add_fixed("");  // no name, no value
   lines.end_item(PrintEnd::stay);
   lines.end_item(PrintEnd::new_line);
@@ -243,11 +226,7 @@ TEST(StreamRoute, TemplateLinesAreTheirLines) {
   }
   const Text wide_name(81, 'w');  // (a template keeps views of its fixed texts)
   LineTemplate wide;
-  wide.add_fixed(wide_name);
-  wide.end_item(PrintEnd::stay);
-  wide.add_body(0, 4);
-  wide.end_item(PrintEnd::new_line);
-  wide.end_line();
+  testing::add_bytes_line(wide, wide_name, 0, 4);
   const std::string cut = source.substr(0, 8);
   struct Refusal {
     const char* why;
@@ -307,18 +286,7 @@ TEST(StreamRoute, TemplateLinesAreTheirLines) {
 TEST(StreamRoute, HeadingTemplateIsItsParts) {
   const Text total = " 300000 ";
   LineTemplate line;
-  line.add_fixed("Record Number");
-  line.end_item(PrintEnd::next_zone);
-  line.add_changing(0);
-  line.end_item(PrintEnd::stay);
-  line.add_changing(1);
-  line.end_item(PrintEnd::stay);
-  line.add_tab(40);
-  line.add_fixed("Total ");
-  line.end_item(PrintEnd::stay);
-  line.add_fixed(total);
-  line.end_item(PrintEnd::new_line);
-  line.end_line();
+  testing::add_heading_line(line, total);
   const std::vector<Text> numbers = {" 1 ", " 12345 ", Text(30, '9'), ""};
   const std::vector<std::pair<Text, TextBytes>> flags = {{" ", TextBytes::plain},
                                                          {"*", TextBytes::plain},

@@ -17,6 +17,7 @@
 #include "platform/output_stream.h"
 #include "services/console/console.h"
 #include "services/console/screen.h"
+#include "tests/harness/record_lines.h"
 
 namespace dbfpeek {
 namespace {
@@ -173,18 +174,7 @@ TEST(StreamWriter, LongRunAcrossOutputBlocksIsTheModels) {
   plain_body[30] = 'S';
   const Text total = " 25 ";
   LineTemplate heading;
-  heading.add_fixed("Record Number");
-  heading.end_item(PrintEnd::next_zone);
-  heading.add_changing(0);
-  heading.end_item(PrintEnd::stay);
-  heading.add_changing(1);
-  heading.end_item(PrintEnd::stay);
-  heading.add_tab(40);
-  heading.add_fixed("Total ");
-  heading.end_item(PrintEnd::stay);
-  heading.add_fixed(total);
-  heading.end_item(PrintEnd::new_line);
-  heading.end_line();
+  testing::add_heading_line(heading, total);
   // A date, a logical, a number and a long text; each line a name and its
   // value, as a record's field lines.
   LineTemplate fields;
@@ -193,32 +183,10 @@ TEST(StreamWriter, LongRunAcrossOutputBlocksIsTheModels) {
       {"PAID       ", ".T."},
       {"AMOUNT     ", "  12.50"},
       {"NAME       ", "John Smith    \t" + std::string(40, 'b')}};
-  fields.add_fixed(field_texts[0].first);
-  fields.end_item(PrintEnd::stay);
-  fields.add_body(4, 2);
-  fields.add_fixed("/");
-  fields.add_body(6, 2);
-  fields.add_fixed("/");
-  fields.add_body(2, 2);
-  fields.end_item(PrintEnd::new_line);
-  fields.end_line();
-  fields.add_fixed(field_texts[1].first);
-  fields.end_item(PrintEnd::stay);
-  fields.add_fixed(".");
-  fields.add_body(8, 1);
-  fields.add_fixed(".");
-  fields.end_item(PrintEnd::new_line);
-  fields.end_line();
-  fields.add_fixed(field_texts[2].first);
-  fields.end_item(PrintEnd::stay);
-  fields.add_body(9, 7);
-  fields.end_item(PrintEnd::new_line);
-  fields.end_line();
-  fields.add_fixed(field_texts[3].first);
-  fields.end_item(PrintEnd::stay);
-  fields.add_body(16, body.size() - 16);
-  fields.end_item(PrintEnd::new_line);
-  fields.end_line();
+  testing::add_date_line(fields, field_texts[0].first, 0);
+  testing::add_logical_line(fields, field_texts[1].first, 8);
+  testing::add_bytes_line(fields, field_texts[2].first, 9, 7);
+  testing::add_bytes_line(fields, field_texts[3].first, 16, body.size() - 16);
 
   for (const int width : {80, 40}) {
     std::mt19937 random(20240229u + static_cast<unsigned>(width));

@@ -24,6 +24,7 @@
 
 #include "tests/harness/child_process.h"
 #include "tests/harness/dbf_fixture.h"
+#include "tests/harness/host_faults.h"
 #include "tests/harness/program_dir.h"
 #include "tests/harness/pty_session.h"
 #include "tests/harness/row_text.h"
@@ -142,14 +143,6 @@ void wait_until_raw(PtySession& run) {
 }
 
 // --- Host faults injected by a preload ---------------------------------------
-
-// The options of `o` with one fault of tests/preload/host_faults.cpp.
-PtyOptions with_fault(PtyOptions o, const std::string& fault) {
-  o.env.push_back(std::string("LD_PRELOAD=") + DBFPEEK_HOST_FAULTS);
-  o.env.push_back("DBFPEEK_FAULT=" + fault);
-  o.env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
-  return o;
-}
 
 // A FIFO in `dir` whose reading end the test holds: opened by the program as
 // its standard output, it reads as a pipe.

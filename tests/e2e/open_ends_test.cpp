@@ -28,6 +28,7 @@
 #include "platform/signals.h"
 #include "tests/harness/child_process.h"
 #include "tests/harness/dbf_fixture.h"
+#include "tests/harness/host_faults.h"
 #include "tests/harness/pty_session.h"
 #include "tests/harness/sanitizer.h"
 #include "tests/harness/temp_dir.h"
@@ -318,10 +319,7 @@ TEST(OpenerPaths, AReadableFileOpensWhateverItsPathResolvesTo) {
 // dbfpeek-open's own (status 2), not as a failed start of dbfpeek.
 TEST(OpenerStatus, ADirectoryThatCannotBeEnteredIsSaidSo) {
   OpenedTable t;
-  PtyOptions o = opener(t.path, t.tmp.path());
-  o.env.push_back(std::string("LD_PRELOAD=") + DBFPEEK_HOST_FAULTS);
-  o.env.push_back("DBFPEEK_FAULT=enter_fails");
-  o.env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+  const PtyOptions o = with_fault(opener(t.path, t.tmp.path()), "enter_fails");
   PtySession run(o);
   ASSERT_TRUE(run.wait_exit(wait_ms));
   EXPECT_EQ(run.exit_code(), 2);
@@ -339,10 +337,7 @@ TEST(OpenerStatus, ADirectoryThatCannotBeEnteredIsSaidSo) {
 // and tells of a kill of that PID instead of making it.)
 TEST(OpenerStatus, NoSignalReachesTheReapedPid) {
   OpenedTable t;
-  PtyOptions o = opener(t.path, t.tmp.path());
-  o.env.push_back(std::string("LD_PRELOAD=") + DBFPEEK_HOST_FAULTS);
-  o.env.push_back("DBFPEEK_FAULT=signal_at_reap");
-  o.env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+  const PtyOptions o = with_fault(opener(t.path, t.tmp.path()), "signal_at_reap");
   PtySession run(o);
   ASSERT_TRUE(run.wait_for_text("List records (Y/N)? "));
   run.send("n");

@@ -8,6 +8,7 @@
 #include "services/files/texts.h"
 #include "tests/harness/child_process.h"
 #include "tests/harness/dbf_fixture.h"
+#include "tests/harness/host_faults.h"
 #include "tests/harness/program_dir.h"
 #include "tests/harness/pty_session.h"
 #include "tests/harness/row_text.h"
@@ -237,9 +238,7 @@ TEST_F(Program, LayersOwnReportWhenClosingTheTableFailsAfterTheTrap) {
   // The header fails its tests, the trap reports 201, and then the table's
   // close reports EIO: no trap is left to catch that one.
   dir.write("BAD.DBF", std::string(32, 'x'));
-  PtyOptions o = options({"bad"});
-  o.env = {std::string("LD_PRELOAD=") + DBFPEEK_HOST_FAULTS, "DBFPEEK_FAULT=close_fails",
-           "ASAN_OPTIONS=verify_asan_link_order=0"};
+  const PtyOptions o = with_fault(options({"bad"}), "close_fails");
   PtySession run(o);
   ASSERT_TRUE(run.wait_for_text(texts::return_to_system_prompt));
   EXPECT_EQ(run.row_text(1), padded("Not a valid dBase III or IV .DBF file -- Program aborted"));
@@ -253,9 +252,7 @@ TEST_F(Program, LayersOwnReportWhenClosingTheTableFailsAfterTheTrap) {
 }
 
 TEST_F(Program, FailedCloseAfterANormalEndIsTheTrapsLine) {
-  PtyOptions o = options({"sales"});
-  o.env = {std::string("LD_PRELOAD=") + DBFPEEK_HOST_FAULTS, "DBFPEEK_FAULT=close_fails",
-           "ASAN_OPTIONS=verify_asan_link_order=0"};
+  const PtyOptions o = with_fault(options({"sales"}), "close_fails");
   PtySession run(o);
   ASSERT_TRUE(run.wait_for_text(texts::list_records_prompt));
   run.send("n");
